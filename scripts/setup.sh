@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages DialSet needs, only when one is missing.
+# Quick and silent when everything is already there.
+set -euo pipefail
+
+packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

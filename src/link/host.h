@@ -1,0 +1,29 @@
+#pragma once
+
+namespace dialset {
+
+// What a waiting loop needs from the world: the time, a way to let pending
+// events run, and the poll tick that the 100 ms timer raises.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Monotonic seconds.
+  virtual double Now() = 0;
+
+  // Runs pending events; waits for the next one when there is none (the
+  // 100 ms tick, received data, user input), so a wait never spins. A
+  // simulated host jumps its clock to the next scheduled event instead.
+  virtual void LetEventsRun() = 0;
+
+  // Raised by every tick of the 100 ms timer; the poll that sends "?" lowers
+  // it, so at most one poll goes out per tick.
+  bool PollTick() const { return pollTick_; }
+  void SetPollTick() { pollTick_ = true; }
+  void ClearPollTick() { pollTick_ = false; }
+
+ private:
+  bool pollTick_ = false;
+};
+
+}  // namespace dialset

@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "model/unit_configuration.h"
+#include "window/indicator_state.h"
+
+namespace dialset {
+
+enum class PaletteList { Store, Read };  // ComboStorePalette, ComboReadPalette
+
+// The window as the commands see it. The controls are the only store of the
+// two areas' values: reading an area reads its controls, writing one sets them.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+
+  // The Green Area gives its date as list indexes, the Yellow Area as texts;
+  // each light comes with its current back colour.
+  virtual UnitConfiguration ReadArea(Area area) = 0;
+  // Sets every text (cut at its field's width), caption and light colour. The
+  // at-source choice and, for the Green Area, the date are left as they are.
+  virtual void WriteArea(Area area, const UnitConfiguration& config) = 0;
+
+  // The status line LabelStatus.
+  virtual void SetStatus(std::string_view text) = 0;
+  // Modal messages without an icon: OK only, or Yes and No (true for Yes).
+  virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
+  virtual bool AskYesNo(std::string_view prompt, std::string_view title) = 0;
+
+  // The eight command buttons together; EXIT is never disabled.
+  virtual void SetCommandsEnabled(bool enabled) = 0;
+
+  // The chosen item of ComboCOMPORT: 0 for "COM Select", n for COMn, -1 when
+  // no item is chosen.
+  virtual int PortListIndex() = 0;
+  // The chosen item of a palette list: 0 for the title, n for palette n, -1 for none.
+  virtual int PaletteListIndex(PaletteList list) = 0;
+
+  // TxtDeviceSoftVersion keeps at most 12 characters; TxtPCSoftVersion holds
+  // "Version 24.2" followed by line breaks and blanks.
+  virtual std::string DeviceSoftVersion() = 0;
+  virtual void SetDeviceSoftVersion(std::string_view text) = 0;
+  virtual std::string PcSoftVersion() = 0;
+
+  // Activity indicators.
+  virtual IndicatorFlags& Indicators() = 0;
+  virtual void SetIndicatorVisible(IndicatorElement element, bool visible) = 0;
+  virtual void PlaceYellowHand(int leftTwips) = 0;
+};
+
+}  // namespace dialset
