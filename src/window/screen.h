@@ -18,8 +18,9 @@ class Screen {
   // The Green Area gives its date as list indexes, the Yellow Area as texts;
   // each light comes with its current back colour.
   virtual UnitConfiguration ReadArea(Area area) = 0;
-  // Sets every text (cut at its field's width), caption and light colour. The
-  // at-source choice and, for the Green Area, the date are left as they are.
+  // Sets every text (cut at its field's width), caption and light colour; the
+  // Yellow Area's date texts too. The Green Area's date lists are left as
+  // they are: only start-up and Cancel Green Area set them.
   virtual void WriteArea(Area area, const UnitConfiguration& config) = 0;
 
   // The status line LabelStatus.

@@ -1,0 +1,65 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "window/screen.h"
+
+namespace dialset::test {
+
+// A Screen that keeps both areas as configurations and records, in order,
+// every status text, message and question shown. Questions are answered from
+// a script (Yes when the script is empty).
+class RecordingScreen : public Screen {
+ public:
+  RecordingScreen();
+
+  // What happened, one entry each:
+  //   "status:<text>"  "message:<title>|<prompt>"  "ask:<title>|<prompt>"
+  //   "enabled:1" / "enabled:0"
+  std::vector<std::string> events;
+
+  std::deque<bool> answers;  // scripted Yes (true) / No (false)
+  // Called for every message or question, after it is recorded.
+  std::function<void(const std::string& prompt, const std::string& title)> onMessage;
+
+  UnitConfiguration green;
+  UnitConfiguration yellow;
+  std::string status;
+  bool commandsEnabled = true;
+  int portListIndex = 0;
+  int storePaletteIndex = 0;
+  int readPaletteIndex = 0;
+  std::string deviceSoftVersion;
+  std::string pcSoftVersion = "Version 24.2\r\n\r\n   ";
+  IndicatorFlags flags;
+  std::map<IndicatorElement, bool> visible;
+  int yellowHandLeft = kYellowHandHome;
+
+  // Only the statuses, or only the messages and questions, in order.
+  std::vector<std::string> Statuses() const;
+  std::vector<std::string> Messages() const;
+
+  UnitConfiguration ReadArea(Area area) override;
+  void WriteArea(Area area, const UnitConfiguration& config) override;
+  void SetStatus(std::string_view text) override;
+  void ShowMessage(std::string_view prompt, std::string_view title) override;
+  bool AskYesNo(std::string_view prompt, std::string_view title) override;
+  void SetCommandsEnabled(bool enabled) override;
+  int PortListIndex() override { return portListIndex; }
+  int PaletteListIndex(PaletteList list) override {
+    return list == PaletteList::Store ? storePaletteIndex : readPaletteIndex;
+  }
+  std::string DeviceSoftVersion() override { return deviceSoftVersion; }
+  void SetDeviceSoftVersion(std::string_view text) override;
+  std::string PcSoftVersion() override { return pcSoftVersion; }
+  IndicatorFlags& Indicators() override { return flags; }
+  void SetIndicatorVisible(IndicatorElement element, bool isVisible) override {
+    visible[element] = isVisible;
+  }
+  void PlaceYellowHand(int leftTwips) override { yellowHandLeft = leftTwips; }
+};
+
+}  // namespace dialset::test
