@@ -1,0 +1,82 @@
+#include "link/qt_serial_link.h"
+
+#include <QString>
+
+#include "link/port_naming.h"
+
+namespace dialset {
+
+namespace {
+constexpr qint64 kReceiveBufferSize = 25;
+}
+
+QtSerialLink::QtSerialLink(std::filesystem::path workingFolder)
+    : workingFolder_(std::move(workingFolder)) {
+  QObject::connect(&port_, &QSerialPort::errorOccurred,
+                   [this](QSerialPort::SerialPortError error) { OnError(error); });
+}
+
+QtSerialLink::~QtSerialLink() {
+  Close();
+}
+
+OpenResult QtSerialLink::Open(int port) {
+  if (port_.isOpen()) return OpenResult::AlreadyOpen;
+  if (port < 1) return OpenResult::InvalidPort;
+  const std::filesystem::path device = PortDevicePath(workingFolder_, port);
+  port_.setPortName(QString::fromStdString(device.string()));
+  port_.setBaudRate(QSerialPort::Baud9600);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  port_.setReadBufferSize(kReceiveBufferSize);
+  if (port_.open(QIODevice::ReadWrite)) return OpenResult::Ok;
+  switch (port_.error()) {
+    case QSerialPort::DeviceNotFoundError:
+      return OpenResult::InvalidPort;
+    case QSerialPort::PermissionError:  // locked by another program, or busy
+    case QSerialPort::OpenError:        // already open here
+      return OpenResult::AlreadyOpen;
+    default:
+      return OpenResult::Failed;
+  }
+}
+
+void QtSerialLink::Close() {
+  if (port_.isOpen()) port_.close();
+}
+
+bool QtSerialLink::IsOpen() const {
+  return port_.isOpen();
+}
+
+void QtSerialLink::Send(std::string_view bytes) {
+  if (!port_.isOpen() || bytes.empty()) return;
+  port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  // Hand the bytes to the driver now rather than at the next turn of the
+  // event loop: the device is waiting for them.
+  port_.flush();
+}
+
+int QtSerialLink::ReceivedCount() {
+  return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
+}
+
+void QtSerialLink::DiscardInput() {
+  if (port_.isOpen()) port_.clear(QSerialPort::Input);
+}
+
+std::string QtSerialLink::TakeInput() {
+  if (!port_.isOpen()) return {};
+  const QByteArray bytes = port_.readAll();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void QtSerialLink::OnError(QSerialPort::SerialPortError error) {
+  // A pulled cable or a vanished device: the port is gone, and a wait that
+  // watches IsOpen must end rather than wait for characters that never come.
+  if (error == QSerialPort::ResourceError) Close();
+}
+
+}  // namespace dialset

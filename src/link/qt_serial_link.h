@@ -1,0 +1,32 @@
+#pragma once
+#include <QSerialPort>
+#include <filesystem>
+
+#include "link/serial_link.h"
+
+namespace dialset {
+
+// The SerialLink over QSerialPort: 9600 baud, no parity, 8 data bits, 1 stop
+// bit, no flow control, a receive buffer of 25 characters. COMn is found as
+// PortDevicePath tells, relative to the working folder given here.
+class QtSerialLink : public SerialLink {
+ public:
+  explicit QtSerialLink(std::filesystem::path workingFolder);
+  ~QtSerialLink() override;
+
+  OpenResult Open(int port) override;
+  void Close() override;
+  bool IsOpen() const override;
+  void Send(std::string_view bytes) override;
+  int ReceivedCount() override;
+  void DiscardInput() override;
+  std::string TakeInput() override;
+
+ private:
+  void OnError(QSerialPort::SerialPortError error);
+
+  std::filesystem::path workingFolder_;
+  QSerialPort port_;
+};
+
+}  // namespace dialset
