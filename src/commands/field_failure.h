@@ -1,0 +1,14 @@
+#pragma once
+#include <string_view>
+
+#include "window/screen.h"
+
+namespace dialset {
+
+inline constexpr std::string_view kVerifyTitle = "Verify";
+
+// "  FAILURE  in :    " followed by the field's failure name, title "Verify";
+// used by Verify and by the checks made before a store.
+void ShowFieldFailure(Screen& screen, std::string_view failureName);
+
+}  // namespace dialset

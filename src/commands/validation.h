@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/field_table.h"
+#include "window/screen.h"
+
+namespace dialset {
+
+enum class CheckRule {
+  YesNo,     // exactly "Y" or "N"
+  Priority,  // exactly one of "1" to "6"
+  Delay,     // a phone number that is not empty needs a delay worth more than 0
+};
+
+struct Check {
+  FieldId field;  // the choice, or the delay for the delay rule
+  CheckRule rule;
+  std::optional<FieldId> phone;  // the phone number the delay rule looks at
+  std::string failureName;
+};
+
+// The checks made on the Green Area before a store, in the order they run.
+const std::vector<Check>& StoreChecks();
+
+bool Passes(const Check& check, const UnitConfiguration& green);
+
+// Runs the checks until the first failure, which it reports with
+// ShowFieldFailure. Returns true when every check passed.
+bool ValidateGreenArea(Screen& screen);
+
+}  // namespace dialset
