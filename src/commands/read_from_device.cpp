@@ -1,0 +1,189 @@
+#include "read_from_device.h"
+
+#include <string>
+
+#include "link/port_file.h"
+#include "model/parameter_list.h"
+
+namespace dialset {
+
+namespace {
+
+constexpr std::string_view kTitle = "Read from Device";
+constexpr int kEndedYellowHandLeft = kYellowHandHome + kHandStep;
+constexpr double kFirstPollLimit = 10;
+constexpr double kParameterPollLimit = 20;
+
+void ShowYellowSide(Screen& screen) {
+  screen.SetIndicatorVisible(IndicatorElement::StoreDots, false);
+  screen.SetIndicatorVisible(IndicatorElement::GreenHand, false);
+  screen.SetIndicatorVisible(IndicatorElement::GreenShape, false);
+  screen.SetIndicatorVisible(IndicatorElement::YellowHand, true);
+  screen.SetIndicatorVisible(IndicatorElement::YellowShape, true);
+}
+
+void Lower(IndicatorFlags& flags) {
+  flags.UploadBusy = false;
+  flags.UploadStreaming = false;
+}
+
+// Every read ends here, whatever the outcome.
+void EndSequence(DeviceCommandContext& c) {
+  c.screen.SetStatus("");
+  Lower(c.screen.Indicators());
+  ShowAllIndicators(c.screen);
+  c.screen.PlaceYellowHand(kEndedYellowHandLeft);
+  c.screen.SetCommandsEnabled(true);
+  c.CloseIfOpen();
+}
+
+// Reports an open failure the way the button entry does. Returns true when
+// the read must end.
+bool ReportedOpenFailure(DeviceCommandContext& c, OpenResult result) {
+  switch (result) {
+    case OpenResult::InvalidPort:
+      c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle);
+      return true;
+    case OpenResult::AlreadyOpen:
+      c.screen.ShowMessage("  Open COM Port !   ", kTitle);
+      return true;
+    case OpenResult::Ok:
+    case OpenResult::Failed:  // passed over: the poll then finds the port closed
+      return false;
+  }
+  return false;
+}
+
+void ShowTimeout(DeviceCommandContext& c, std::string_view prompt) {
+  c.CloseIfOpen();
+  c.screen.ShowMessage(prompt, kTitle);
+}
+
+// Port choice, connection and version check of the button entry. Returns
+// true when the versions match and the parameter phase may follow.
+bool ConnectAndCheckVersion(DeviceCommandContext& c) {
+  Lower(c.screen.Indicators());
+  ShowYellowSide(c.screen);
+  c.screen.SetCommandsEnabled(false);
+  c.screen.Indicators().ReadDotIndex = 0;
+  c.screen.SetStatus("Trying to Connect (Device Soft Version Read-Button) !");
+  c.screen.Indicators().UploadBusy = true;
+
+  const int chosen = c.screen.PortListIndex();
+  if (!PortChosen(chosen)) {
+    c.screen.ShowMessage("  Select COM PORT !    ", kTitle);
+    return false;
+  }
+  c.state.ChosenPort = chosen;
+  WritePortFile(c.folder, chosen);  // a failed write is passed over
+
+  c.CloseIfOpen();
+  if (ReportedOpenFailure(c, c.link.Open(c.state.ChosenPort))) return false;
+
+  LinkContext link = c.Link();
+  switch (WaitForReady(link, kFirstPollLimit)) {
+    case ReadyResult::Ready:
+      break;
+    case ReadyResult::TimedOut:
+      ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ");
+      return false;
+    case ReadyResult::PortClosed:
+      return false;
+  }
+
+  const VersionAnswer answer = ReadDeviceVersion(link, c.state.AnswerTimeout,
+                                                 "Uploading Device Soft Version  (Read-Button)..");
+  switch (answer.result) {
+    case VersionResult::Received:
+      break;
+    case VersionResult::TimedOut:
+      ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    ");
+      return false;
+    case VersionResult::OutOfOrder:
+      c.screen.ShowMessage("  TIMEOUT ! Check Serial Connection ! (Soft Version)    ", kTitle);
+      return false;
+    case VersionResult::PortClosed:
+      return false;
+  }
+
+  if (!CompareSoftVersions(c.screen.DeviceSoftVersion(), c.screen.PcSoftVersion())) {
+    c.screen.SetStatus("NOT COMPATIBLE Device Soft Version !!!   ");
+    c.screen.ShowMessage(
+        "  NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!    ", kTitle);
+    c.screen.SetStatus("");
+    return false;
+  }
+  c.screen.SetStatus("");
+  c.screen.SetStatus("Device Soft Version OK !  (Read-Button) ");
+  return true;
+}
+
+enum class FaultHandling { Report, HandBack };
+
+// Polls, uploads the 24 records and shows them in the Yellow Area. The end
+// sequence is left to the caller, except where a fault is handed back.
+ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
+  c.state.ReadAfterStore = false;
+  Lower(c.screen.Indicators());
+  ShowYellowSide(c.screen);
+  c.screen.SetCommandsEnabled(false);
+  c.screen.Indicators().ReadDotIndex = 0;
+  c.screen.SetStatus("Trying to Connect! ");
+  c.screen.Indicators().UploadBusy = true;
+
+  if (!c.link.IsOpen()) {
+    const OpenResult opened = c.link.Open(c.state.ChosenPort);
+    if (faults == FaultHandling::HandBack && opened != OpenResult::Ok)
+      return opened == OpenResult::InvalidPort ? ReadOutcome::InvalidPortFault
+                                               : ReadOutcome::OpenFault;
+    if (ReportedOpenFailure(c, opened)) return ReadOutcome::Ended;
+  }
+
+  LinkContext link = c.Link();
+  switch (WaitForReady(link, kParameterPollLimit)) {
+    case ReadyResult::Ready:
+      break;
+    case ReadyResult::TimedOut:
+      ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ");
+      return ReadOutcome::Ended;
+    case ReadyResult::PortClosed:
+      return ReadOutcome::Ended;
+  }
+
+  switch (UploadParameterList(link)) {
+    case UploadResult::Complete:
+      break;
+    case UploadResult::TimedOut:
+      ShowTimeout(c, "  TIMEOUT !   Check Serial Connection !    (  while uploading ...  )    ");
+      return ReadOutcome::Ended;
+    case UploadResult::OutOfOrder:
+      c.screen.ShowMessage(
+          "  TIMEOUT ! Check Serial Connection ! Lost connection (UpLoading Parameters)    ",
+          kTitle);
+      return ReadOutcome::Ended;
+    case UploadResult::PortClosed:
+      return ReadOutcome::Ended;
+  }
+
+  c.screen.WriteArea(Area::Yellow, UnpackToYellowArea(c.state.Parameters));
+  c.CloseIfOpen();
+  return ReadOutcome::Complete;
+}
+
+}  // namespace
+
+void ReadFromDevice(DeviceCommandContext& c) {
+  // A store that ended before its read-back leaves ReadAfterStore raised:
+  // the next read goes straight to the parameters. Pressed as a button, its
+  // open failures are reported as the button entry reports them.
+  if (c.state.ReadAfterStore || ConnectAndCheckVersion(c)) ParameterPhase(c, FaultHandling::Report);
+  EndSequence(c);
+}
+
+ReadOutcome ReadBackAfterStore(DeviceCommandContext& c) {
+  const ReadOutcome outcome = ParameterPhase(c, FaultHandling::HandBack);
+  if (outcome == ReadOutcome::Complete || outcome == ReadOutcome::Ended) EndSequence(c);
+  return outcome;
+}
+
+}  // namespace dialset

@@ -1,0 +1,194 @@
+#include "store_into_device.h"
+
+#include "commands/read_from_device.h"
+#include "commands/validation.h"
+#include "commands/verify.h"
+#include "link/port_file.h"
+#include "model/parameter_list.h"
+
+namespace dialset {
+
+namespace {
+
+constexpr std::string_view kTitle = "Store into Device";
+constexpr double kStoreLimit = 5;
+
+void LowerUpload(IndicatorFlags& flags) {
+  flags.UploadBusy = false;
+  flags.UploadStreaming = false;
+}
+
+void LowerDownload(IndicatorFlags& flags) {
+  flags.DownloadBusy = false;
+  flags.DownloadStreaming = false;
+}
+
+// Every store that got past the checks ends here.
+void CommonEnd(DeviceCommandContext& c) {
+  // Every element shown and every flag lowered, whichever stage ended the
+  // store: the next tick puts both hands home.
+  ShowAllIndicators(c.screen);
+  LowerUpload(c.screen.Indicators());
+  LowerDownload(c.screen.Indicators());
+  c.screen.SetCommandsEnabled(true);
+  // The status line is empty whenever a store has ended, also after "No".
+  c.screen.SetStatus("");
+  c.CloseIfOpen();
+}
+
+// The device's version could not be read (or no port was usable).
+void VersionFailureEnd(DeviceCommandContext& c) {
+  c.screen.SetStatus("Device Soft Version --> NOT UPLoaded !!      ");
+  LowerUpload(c.screen.Indicators());
+  ShowAllIndicators(c.screen);
+  c.screen.SetCommandsEnabled(true);
+  c.screen.ShowMessage("  Device Soft Version Couldn't be UpLoaded !!   ", kTitle);
+  c.screen.SetStatus("");
+  CommonEnd(c);
+}
+
+void InvalidPortEnd(DeviceCommandContext& c) {
+  c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle);
+  c.screen.SetStatus("");
+  LowerDownload(c.screen.Indicators());
+  VersionFailureEnd(c);
+}
+
+// Opens ChosenPort unless it is open already. Only an invalid port number is
+// a reason to stop: any other failure leaves the port closed, and the next
+// wait finds it so.
+bool OpenPort(DeviceCommandContext& c) {
+  if (c.link.IsOpen()) return true;
+  if (c.link.Open(c.state.ChosenPort) == OpenResult::InvalidPort) {
+    InvalidPortEnd(c);
+    return false;
+  }
+  return true;
+}
+
+// Steps up to the version answer. Returns true when the version record came.
+bool ConnectAndReadVersion(DeviceCommandContext& c) {
+  c.state.ReadAfterStore = false;
+  LowerUpload(c.screen.Indicators());
+  c.screen.SetIndicatorVisible(IndicatorElement::StoreDots, false);
+  c.screen.SetIndicatorVisible(IndicatorElement::GreenHand, false);
+  c.screen.SetIndicatorVisible(IndicatorElement::GreenShape, false);
+  c.screen.SetIndicatorVisible(IndicatorElement::YellowHand, true);
+  c.screen.SetIndicatorVisible(IndicatorElement::YellowShape, true);
+  c.screen.SetCommandsEnabled(false);
+  c.screen.Indicators().ReadDotIndex = 0;
+  c.screen.SetStatus("Trying to Connect (Device Soft Version UpLoading) !");
+  c.screen.Indicators().UploadBusy = true;
+
+  const int chosen = c.screen.PortListIndex();
+  if (!PortChosen(chosen)) {
+    c.screen.ShowMessage("  Select COM PORT !  ", kTitle);
+    VersionFailureEnd(c);
+    return false;
+  }
+  c.state.ChosenPort = chosen;
+  WritePortFile(c.folder, chosen);  // a failed write is passed over
+  if (!OpenPort(c)) return false;
+
+  LinkContext link = c.Link();
+  switch (WaitForReady(link, kStoreLimit)) {
+    case ReadyResult::Ready:
+      break;
+    case ReadyResult::TimedOut:
+      c.CloseIfOpen();
+      c.screen.ShowMessage("  TIMEOUT! Check Serial Connection! (Device Soft Version)   ", kTitle);
+      VersionFailureEnd(c);
+      return false;
+    case ReadyResult::PortClosed:
+      VersionFailureEnd(c);
+      return false;
+  }
+
+  switch (ReadDeviceVersion(link, kStoreLimit, "Uploading Device Soft Version.. ").result) {
+    case VersionResult::Received:
+      return true;
+    case VersionResult::TimedOut:
+      c.CloseIfOpen();
+      c.screen.ShowMessage("  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ", kTitle);
+      break;
+    case VersionResult::OutOfOrder:
+      c.screen.ShowMessage(" TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) ",
+                           kTitle);
+      break;
+    case VersionResult::PortClosed:
+      break;
+  }
+  VersionFailureEnd(c);
+  return false;
+}
+
+void ShowGreenSide(Screen& screen) {
+  screen.SetIndicatorVisible(IndicatorElement::YellowHand, false);
+  screen.SetIndicatorVisible(IndicatorElement::YellowShape, false);
+  screen.SetIndicatorVisible(IndicatorElement::ReadDots, false);
+  screen.SetIndicatorVisible(IndicatorElement::GreenHand, true);
+  screen.SetIndicatorVisible(IndicatorElement::GreenShape, true);
+  screen.SetIndicatorVisible(IndicatorElement::StoreDots, true);
+}
+
+}  // namespace
+
+void StoreIntoDevice(DeviceCommandContext& c) {
+  if (!ValidateGreenArea(c.screen)) return;
+  if (!ConnectAndReadVersion(c)) return;
+
+  c.screen.SetStatus("Correct Device Soft Version!!              ");
+  LowerUpload(c.screen.Indicators());
+  LowerDownload(c.screen.Indicators());
+  ShowGreenSide(c.screen);
+
+  c.screen.SetDeviceSoftVersion(c.state.Parameters[kVersionCell]);
+  if (!CompareSoftVersions(c.screen.DeviceSoftVersion(), c.screen.PcSoftVersion())) {
+    c.state.ReadAfterStore = false;
+    c.screen.SetStatus("NOT COMPATIBLE Device Soft Version !");
+    c.screen.ShowMessage("  NOT COMPATIBLE Device Soft Version !   ", kTitle);
+    c.screen.SetStatus("");
+    CommonEnd(c);
+    return;
+  }
+
+  c.state.ReadAfterStore = true;
+  c.screen.Indicators().StoreDotIndex = 0;
+  if (!c.screen.AskYesNo("  STORE in DEVICE !  Device Soft Version Is Correct !  ", kTitle)) {
+    CommonEnd(c);
+    return;
+  }
+  if (!OpenPort(c)) return;
+
+  PackParameterList(c.screen.ReadArea(Area::Green), c.state.Parameters);
+  LinkContext link = c.Link();
+  switch (DownloadParameterList(link)) {
+    case DownloadResult::Completed:
+      break;
+    case DownloadResult::NotReady:
+    case DownloadResult::RecordTimedOut:
+      CommonEnd(c);  // the device may hold part of the records: no read-back, no Verify
+      return;
+    case DownloadResult::PortLost:
+      VersionFailureEnd(c);
+      return;
+  }
+
+  switch (ReadBackAfterStore(c)) {
+    case ReadOutcome::Complete:
+      RunVerify(c.screen);
+      break;
+    case ReadOutcome::InvalidPortFault:
+      InvalidPortEnd(c);
+      return;
+    case ReadOutcome::Ended:
+    case ReadOutcome::OpenFault:
+      // The Yellow Area still shows an earlier read: comparing it could prove
+      // a store that was never read back. The proof has failed.
+      ShowVerifyFailed(c.screen);
+      break;
+  }
+  CommonEnd(c);
+}
+
+}  // namespace dialset

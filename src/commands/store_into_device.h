@@ -1,0 +1,10 @@
+#pragma once
+#include "commands/device_command.h"
+
+namespace dialset {
+
+// The click of CmdStoreNextValues: checks the Green Area, connects and checks
+// the device's version, asks, packs and downloads, reads back and verifies.
+void StoreIntoDevice(DeviceCommandContext& c);
+
+}  // namespace dialset
