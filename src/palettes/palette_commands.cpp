@@ -1,0 +1,95 @@
+#include "palette_commands.h"
+
+#include "model/field_table.h"
+#include "palette_file.h"
+#include "palette_messages.h"
+#include "palette_record.h"
+
+namespace dialset {
+
+namespace {
+
+// "CallButt -- PhNr1" for a call source's member, the member's name otherwise.
+std::string NameInMessages(FieldId id) {
+  const Field& field = FieldOf(id);
+  if (field.source)
+    return std::string(InfoOf(*field.source).messageName) + " -- " + field.memberName;
+  return field.memberName;
+}
+
+// The palette number chosen in a list, or nothing (after telling the user)
+// when the list shows its title or no entry.
+std::optional<int> ChosenPalette(Screen& screen, PaletteList list, std::string_view title) {
+  const int index = screen.PaletteListIndex(list);
+  if (index <= 0) {
+    screen.ShowMessage(palette_text::kSelectPalette, title);
+    return std::nullopt;
+  }
+  return index;
+}
+
+}  // namespace
+
+void StoreInPalette(Screen& screen, const std::filesystem::path& folder) {
+  const auto number = ChosenPalette(screen, PaletteList::Store, palette_text::kStoreTitle);
+  if (!number) return;
+
+  // The values are taken before the question: a value that the file could
+  // not carry is refused at once rather than after a confirmation.
+  const UnitConfiguration green = screen.ReadArea(Area::Green);
+  if (const auto unstorable = FirstUnstorableText(green)) {
+    const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
+    screen.ShowMessage(palette_text::CannotKeep(what, NameInMessages(unstorable->field)),
+                       palette_text::kStoreTitle);
+    return;
+  }
+
+  if (!screen.AskYesNo(palette_text::StoreQuestion(*number), palette_text::kStoreTitle)) return;
+
+  if (const auto failure = WritePaletteFile(folder, *number, FormatPaletteRecord(green))) {
+    screen.ShowMessage(palette_text::NotStored(*number, PaletteFileName(*number), *failure),
+                       palette_text::kStoreTitle);
+    return;
+  }
+  screen.ShowMessage(palette_text::Stored(*number), palette_text::kStoreTitle);
+}
+
+void ReadFromPalette(Screen& screen, const std::filesystem::path& folder) {
+  const auto number = ChosenPalette(screen, PaletteList::Read, palette_text::kReadTitle);
+  if (!number) return;
+  if (!screen.AskYesNo(palette_text::ReadQuestion(*number), palette_text::kReadTitle)) return;
+
+  const PaletteFileContent file = ReadPaletteFile(folder, *number);
+  switch (file.state) {
+    case PaletteFileState::Missing:
+      screen.ShowMessage(palette_text::kDoesNotExist, palette_text::kReadTitle);
+      return;
+    case PaletteFileState::Unreadable:
+      screen.ShowMessage(palette_text::NotRead(*number, PaletteFileName(*number), file.reason),
+                         palette_text::kReadTitle);
+      return;
+    case PaletteFileState::TooLarge:
+      screen.ShowMessage(palette_text::WrongFormat(*number), palette_text::kReadTitle);
+      return;
+    case PaletteFileState::Read:
+      break;
+  }
+
+  const ParsedPalette parsed = ParsePaletteRecord(file.bytes);
+  if (!parsed.values) {
+    screen.ShowMessage(palette_text::WrongFormat(*number), palette_text::kReadTitle);
+    return;
+  }
+
+  // Only now does the window change, all at once. The installation date is
+  // kept from the Green Area as it is.
+  const UnitConfiguration before = screen.ReadArea(Area::Green);
+  UnitConfiguration next = *parsed.values;
+  next.YearIndex = before.YearIndex;
+  next.MonthIndex = before.MonthIndex;
+  next.DateIndex = before.DateIndex;
+  CutToWidths(next, Area::Green);
+  screen.WriteArea(Area::Green, next);
+}
+
+}  // namespace dialset
