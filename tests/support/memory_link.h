@@ -1,0 +1,60 @@
+#pragma once
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device_model.h"
+#include "link/serial_link.h"
+#include "support/sim_host.h"
+
+namespace dialset::test {
+
+// A SerialLink joined in memory to the simulated device, on the simulated
+// clock. Like the real port it holds at most 25 received characters; the
+// rest wait on the line until there is room, and DiscardInput drops both.
+class MemoryLink : public SerialLink {
+ public:
+  MemoryLink(SimHost& host, sim::DeviceModel& device) : host_(host), device_(device) {}
+
+  struct Piece {
+    double at;
+    std::string bytes;
+  };
+  // Every Send while open, in order, with the simulated time.
+  std::vector<Piece> sent;
+  // Everything sent, as one string.
+  std::string SentBytes() const;
+
+  // What the next calls of Open return, in order (Ok when empty).
+  std::deque<OpenResult> openResults;
+  int lastOpenedPort = 0;
+  int openCount = 0;
+
+  // The line drops, as when the cable is pulled: the port is closed.
+  void HangUp() { open_ = false; }
+
+  OpenResult Open(int port) override;
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  void Send(std::string_view bytes) override;
+  int ReceivedCount() override;
+  void DiscardInput() override;
+  std::string TakeInput() override;
+
+  static constexpr size_t kReceiveBufferSize = 25;
+
+ private:
+  void ScheduleDelivery();
+  void Deliver();
+  void FillBuffer();
+
+  SimHost& host_;
+  sim::DeviceModel& device_;
+  bool open_ = false;
+  std::string buffer_;  // what the port holds for the program
+  std::string line_;    // arrived, waiting for room in the buffer
+  std::set<double> deliveryTimes_;
+};
+
+}  // namespace dialset::test
