@@ -28,24 +28,29 @@ std::optional<int> ChosenPalette(Screen& screen, PaletteList list, std::string_v
   return index;
 }
 
+bool RefusedAsUnstorable(Screen& screen, const UnitConfiguration& green) {
+  const auto unstorable = FirstUnstorableText(green);
+  if (!unstorable) return false;
+  const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
+  screen.ShowMessage(palette_text::CannotKeep(what, NameInMessages(unstorable->field)),
+                     palette_text::kStoreTitle);
+  return true;
+}
+
 }  // namespace
 
 void StoreInPalette(Screen& screen, const std::filesystem::path& folder) {
   const auto number = ChosenPalette(screen, PaletteList::Store, palette_text::kStoreTitle);
   if (!number) return;
-
-  // The values are taken before the question: a value that the file could
-  // not carry is refused at once rather than after a confirmation.
-  const UnitConfiguration green = screen.ReadArea(Area::Green);
-  if (const auto unstorable = FirstUnstorableText(green)) {
-    const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
-    screen.ShowMessage(palette_text::CannotKeep(what, NameInMessages(unstorable->field)),
-                       palette_text::kStoreTitle);
-    return;
-  }
-
+  // A value that the file could not carry is refused before the question
+  // rather than after a confirmation.
+  if (RefusedAsUnstorable(screen, screen.ReadArea(Area::Green))) return;
   if (!screen.AskYesNo(palette_text::StoreQuestion(*number), palette_text::kStoreTitle)) return;
 
+  // Taken again now: a blinking Code Blue light is stored with the colour it
+  // shows at this moment.
+  const UnitConfiguration green = screen.ReadArea(Area::Green);
+  if (RefusedAsUnstorable(screen, green)) return;
   if (const auto failure = WritePaletteFile(folder, *number, FormatPaletteRecord(green))) {
     screen.ShowMessage(palette_text::NotStored(*number, PaletteFileName(*number), *failure),
                        palette_text::kStoreTitle);

@@ -25,10 +25,15 @@ std::optional<std::string> WritePaletteFile(const std::filesystem::path& folder,
   // Never fall back to writing the palette in place: that is what could
   // leave it half written.
   file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  // Unbuffered, so that a write broken off midway (a full disk, a size
+  // limit) shows in what write() returns: a buffered write reports success
+  // and its flush at commit time can lose the rest without saying so.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return file.errorString().toStdString();
   const auto size = static_cast<qint64>(content.size());
   if (file.write(content.data(), size) != size) {
-    const std::string reason = file.errorString().toStdString();
+    std::string reason = file.errorString().toStdString();
+    if (file.error() == QFileDevice::NoError) reason = "the file could not be written whole";
     file.cancelWriting();
     return reason;
   }

@@ -1,9 +1,11 @@
 #include "palettes/palette_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -146,6 +148,17 @@ TEST_F(PaletteCommandsTest, QuestionsCarryTheNumberAfterOneBlank) {
   }
 }
 
+TEST_F(PaletteCommandsTest, StoreTakesTheValuesAsTheyAreOnceConfirmed) {
+  // The Code Blue light blinks on while the question is open.
+  screen_.onMessage = [this](const std::string&, const std::string&) {
+    screen_.green.Source(CallSource::CodeBlue).Light = "B";
+    screen_.green.Source(CallSource::CodeBlue).LightColour = Rgb(0, 0, 128);
+  };
+  Store(8);
+  EXPECT_NE(Bytes("palette_8").find(R"(".1","Y","Y","N","B","8388608",)"), std::string::npos)
+      << Bytes("palette_8");
+}
+
 TEST_F(PaletteCommandsTest, StoreReplacesAnExistingPaletteWithoutAFurtherQuestion) {
   Put("palette_6", "an older palette\r\n");
   screen_.green = FilledGreenArea();
@@ -282,53 +295,79 @@ TEST_F(PaletteCommandsTest, ValuesThePaletteCannotKeepAreRefusedBeforeTheQuestio
   }
 }
 
-// Takes write access to a folder away for as long as it lives. The tests may
-// run as root, who writes anywhere: then the process acts as "nobody" meanwhile.
-class WithoutWriteAccess {
+// Makes every write into a folder fail for as long as it lives, in one of two
+// ways: the folder refuses new files (the palette file itself stays
+// writable, so only writing in place could succeed), or the process may
+// write no more than a few bytes into any file, so a write breaks off midway.
+class FailingWrites {
  public:
-  explicit WithoutWriteAccess(const fs::path& folder) : folder_(folder) {
-    fs::permissions(folder_,
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    if (geteuid() == 0) switched_ = seteuid(kNobody) == 0;
-    effective_ = geteuid() != 0;
+  enum Way { ReadOnlyFolder, FileSizeLimit };
+
+  FailingWrites(Way way, const fs::path& folder) : way_(way), folder_(folder) {
+    if (way_ == ReadOnlyFolder) {
+      fs::permissions(folder_ / "palette_3", fs::perms::all, fs::perm_options::add);
+      fs::permissions(folder_,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      // Root writes anywhere: act as "nobody" meanwhile.
+      if (geteuid() == 0) switched_ = seteuid(kNobody) == 0;
+      effective_ = geteuid() != 0;
+    } else {
+      oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
+      getrlimit(RLIMIT_FSIZE, &oldLimit_);
+      rlimit small = oldLimit_;
+      small.rlim_cur = 100;
+      effective_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
   }
-  ~WithoutWriteAccess() {
-    if (switched_) (void)seteuid(0);
-    fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+  ~FailingWrites() {
+    if (way_ == ReadOnlyFolder) {
+      if (switched_) (void)seteuid(0);
+      fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    } else {
+      setrlimit(RLIMIT_FSIZE, &oldLimit_);
+      std::signal(SIGXFSZ, oldSignal_);
+    }
   }
   bool effective() const { return effective_; }
 
  private:
   static constexpr uid_t kNobody = 65534;
+  Way way_;
   fs::path folder_;
   bool switched_ = false;
   bool effective_ = false;
+  rlimit oldLimit_{};
+  void (*oldSignal_)(int) = SIG_DFL;
 };
 
 TEST_F(PaletteCommandsTest, AFailedStoreKeepsTheOldPaletteAndSaysSo) {
-  Put("palette_3", kDefaultsLine);
-  screen_.green = FilledGreenArea();
-  {
-    WithoutWriteAccess readOnly(folder_);
-    if (!readOnly.effective()) GTEST_SKIP() << "cannot take write access away from this process";
-    Store(3);
-  }
-  EXPECT_EQ(Bytes("palette_3"), kDefaultsLine);
-  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"palette_3"});
-  const auto messages = screen_.Messages();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], Ask(kStoreTitle, "          STORE  in  PALETTE    Nr.  3  ?   "));
-  const std::string failure =
-      Message(kStoreTitle,
-              "  The Information has NOT been STORED in  Palette Nr   3  !   \n  palette_3 :  ");
-  EXPECT_EQ(messages[1].substr(0, failure.size()), failure);
-  EXPECT_GT(messages[1].size(), failure.size() + 2);  // the reason follows
+  for (auto way : {FailingWrites::ReadOnlyFolder, FailingWrites::FileSizeLimit}) {
+    SCOPED_TRACE(way == FailingWrites::ReadOnlyFolder ? "read-only folder" : "file size limit");
+    Put("palette_3", kDefaultsLine);
+    screen_.green = FilledGreenArea();
+    screen_.events.clear();
+    {
+      FailingWrites failing(way, folder_);
+      if (!failing.effective()) GTEST_SKIP() << "cannot make writes fail for this process";
+      Store(3);
+    }
+    EXPECT_EQ(Bytes("palette_3"), kDefaultsLine);
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"palette_3"});  // no temporary left
+    const auto messages = screen_.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], Ask(kStoreTitle, "          STORE  in  PALETTE    Nr.  3  ?   "));
+    const std::string failure =
+        Message(kStoreTitle,
+                "  The Information has NOT been STORED in  Palette Nr   3  !   \n  palette_3 :  ");
+    EXPECT_EQ(messages[1].substr(0, failure.size()), failure);
+    EXPECT_GT(messages[1].size(), failure.size() + 2);  // the reason follows
 
-  // With write access back, the next store works as usual.
-  screen_.events.clear();
-  Store(3);
-  EXPECT_EQ(Bytes("palette_3"), kFilledLine);
+    // Once writes work again, the next store works as usual.
+    screen_.events.clear();
+    Store(3);
+    EXPECT_EQ(Bytes("palette_3"), kFilledLine);
+  }
 }
 
 }  // namespace
