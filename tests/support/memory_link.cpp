@@ -29,6 +29,7 @@ void MemoryLink::Send(std::string_view bytes) {
   sent.push_back({host_.Now(), std::string(bytes)});
   device_.Receive(bytes, host_.Now());
   ScheduleDelivery();
+  if (onSend) onSend(std::string(bytes));
 }
 
 void MemoryLink::ScheduleDelivery() {

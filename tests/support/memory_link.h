@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class MemoryLink : public SerialLink {
   std::deque<OpenResult> openResults;
   int lastOpenedPort = 0;
   int openCount = 0;
+
+  // Called after each piece is sent and the device has it; a test can
+  // close the port here to see the port vanish right after a write.
+  std::function<void(const std::string& bytes)> onSend;
 
   // The line drops, as when the cable is pulled: the port is closed.
   void HangUp() { open_ = false; }

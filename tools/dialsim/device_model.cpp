@@ -74,7 +74,8 @@ void DeviceModel::OnCommand(char command, double now) {
         Queue(options_.version + kVersionEndMarker, answerAt);
       } else {
         const double recordDone = Queue(options_.version, answerAt);
-        Queue(kVersionEndMarker, recordDone + options_.gapSeconds);
+        if (fault.kind != Fault::NoVersionMarker)
+          Queue(kVersionEndMarker, recordDone + options_.gapSeconds);
       }
       break;
     case '>':

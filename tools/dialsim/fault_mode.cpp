@@ -22,6 +22,7 @@ constexpr FaultName kFaults[] = {
      "sends a 25th upload record that is not the end marker"},
     {Fault::GluedVersion, "glued-version", 0,
      "sends the version record and its marker as one piece"},
+    {Fault::NoVersionMarker, "no-marker", 0, "sends the version record but never its end marker"},
     {Fault::NoiseBeforeAnswer, "noise", 0,
      "sends a stray \"#\" just before every \"!\" to a \"?\""},
     {Fault::DoubleMarks, "double-marks", 0,

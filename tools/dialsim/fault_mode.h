@@ -15,6 +15,7 @@ enum class Fault {
   EarlyEndMarker,     // the upload's end marker after k records (default 23)
   WrongEndMarker,     // the upload's 25th record is not the end marker
   GluedVersion,       // the version record and its end marker in one piece
+  NoVersionMarker,    // the version record without its end marker
   NoiseBeforeAnswer,  // a stray character just before every answer to "?"
   DoubleMarks,        // "!!": to the first "?" (k = 0), or before download record k
   HangUp,             // hangs up k records into a transfer (default 12)

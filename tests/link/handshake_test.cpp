@@ -1,0 +1,197 @@
+#include "protocol_fixture.h"
+
+namespace dialset::test {
+namespace {
+
+constexpr double kGap = 0.02;  // the simulated device's default answer pause
+const std::string kRequestStatus = "Uploading Device Soft Version  (Read-Button)..";
+
+using HandshakeTest = ProtocolTest;
+
+TEST_F(HandshakeTest, ADeviceThatAnswersAtOnceGetsOnePollAndTheVersionRequestRightAfter) {
+  Connect();
+  host.SetPollTick();
+  LinkContext c = Context();
+
+  EXPECT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+  EXPECT_FALSE(host.PollTick());
+  const VersionAnswer answer = ReadDeviceVersion(c, 5, kRequestStatus);
+
+  EXPECT_EQ(link->SentBytes(), "?^");
+  EXPECT_EQ(TimesSent("?"), std::vector<double>{0.0});
+  EXPECT_EQ(TimesSent("^"), std::vector<double>{kGap});
+  EXPECT_EQ(answer.result, VersionResult::Received);
+  EXPECT_EQ(answer.text, "Version 24.2");
+}
+
+TEST_F(HandshakeTest, WithoutARaisedTickTheFirstPollWaitsForTheTimer) {
+  Connect();
+  LinkContext c = Context();
+  EXPECT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+  EXPECT_EQ(TimesSent("?"), std::vector<double>{0.1});
+}
+
+TEST_F(HandshakeTest, ASilentDeviceIsPolledOncePerTickUntilTheLimit) {
+  Connect(sim::Fault::Silent);
+  host.SetPollTick();
+  LinkContext c = Context();
+
+  EXPECT_EQ(WaitForReady(c, 10), ReadyResult::TimedOut);
+
+  const auto polls = TimesSent("?");
+  ASSERT_EQ(polls.size(), 100u);
+  for (size_t k = 0; k < polls.size(); ++k) EXPECT_NEAR(polls[k], k / 10.0, 1e-9) << k;
+  EXPECT_EQ(link->SentBytes(), std::string(100, '?'));
+  EXPECT_DOUBLE_EQ(host.Now(), 10.0);
+  EXPECT_TRUE(link->IsOpen()) << "the caller closes the port and reports";
+}
+
+// Only a lone "!" is an answer; whatever else arrives is dropped and the
+// poll goes on.
+TEST_F(HandshakeTest, OnlyALoneMarkIsAnAnswer) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    int polls;  // "?" sent before the answer that counts
+  } cases[] = {
+      {"two marks together, then the next poll's lone mark", sim::Fault::DoubleMarks, 2},
+      {"a stray character taken on its own, then the mark", sim::Fault::NoiseBeforeAnswer, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    host = SimHost();
+    Connect(k.fault, 0);
+    host.SetPollTick();
+    LinkContext c = Context();
+    EXPECT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+    EXPECT_EQ(link->SentBytes(), std::string(k.polls, '?'));
+  }
+}
+
+TEST_F(HandshakeTest, AMarkGluedToNoiseIsNotAnAnswer) {
+  sim::DeviceOptions options;
+  options.fault = {sim::Fault::NoiseBeforeAnswer, 0};
+  options.gapSeconds = 0;  // the stray character and the mark arrive together
+  Connect(options);
+  host.SetPollTick();
+  LinkContext c = Context();
+  EXPECT_EQ(WaitForReady(c, 0.35), ReadyResult::TimedOut);
+  EXPECT_EQ(link->SentBytes(), "????");
+}
+
+TEST_F(HandshakeTest, APortClosedUnderThePollEndsItAtOnce) {
+  Connect(sim::Fault::Silent);
+  host.Schedule(0.35, [this] { link->Close(); });
+  LinkContext c = Context();
+  EXPECT_EQ(WaitForReady(c, 10), ReadyResult::PortClosed);
+  EXPECT_DOUBLE_EQ(host.Now(), 0.35);
+  EXPECT_EQ(link->SentBytes(), "???");
+}
+
+TEST_F(HandshakeTest, TheVersionRecordFillsCell60AndTheVersionBox) {
+  Connect();
+  LinkContext c = Context();
+  const VersionAnswer answer = ReadDeviceVersion(c, 5, kRequestStatus);
+
+  EXPECT_EQ(answer.result, VersionResult::Received);
+  EXPECT_EQ(list[60], "Version 24.2");
+  EXPECT_EQ(screen.deviceSoftVersion, "Version 24.2");
+  EXPECT_TRUE(screen.flags.UploadStreaming);
+  EXPECT_EQ(screen.Statuses(),
+            (std::vector<std::string>{kRequestStatus, "UpLoading Device Soft Version    "}));
+  EXPECT_TRUE(CompareSoftVersions(answer.text, screen.PcSoftVersion()));
+}
+
+TEST_F(HandshakeTest, VersionAnswers) {
+  struct Case {
+    const char* name;
+    std::string version;  // what the device sends as its version record
+    sim::Fault fault;
+    VersionResult result;
+    double endsAt;    // seconds after "^"
+    std::string box;  // TxtDeviceSoftVersion afterwards
+    std::string cell60;
+    bool matches;  // the box against the PC's version
+  } cases[] = {
+      {"a different last digit", "Version 24.3", sim::Fault::None, VersionResult::Received,
+       2 * kGap, "Version 24.3", "Version 24.3", false},
+      {"a longer record keeps its first 12 characters", "Version 24.2 beta", sim::Fault::None,
+       VersionResult::Received, 2 * kGap, "Version 24.2", "Version 24.2 beta", true},
+      {"the end marker first", "------------", sim::Fault::None, VersionResult::OutOfOrder, kGap,
+       "", "", false},
+      {"no end marker", "Version 24.2", sim::Fault::NoVersionMarker, VersionResult::TimedOut, 5.1,
+       "", "Version 24.2", false},
+      {"record and marker glued: one record, then no marker", "Version 24.2",
+       sim::Fault::GluedVersion, VersionResult::TimedOut, 5.1, "", "Version 24.2------------",
+       false},
+      {"a short record and the marker read as one record", "V24", sim::Fault::None,
+       VersionResult::TimedOut, 5.1, "", "V24------------", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    host = SimHost();
+    screen = RecordingScreen();
+    list = ParameterList();
+    sim::DeviceOptions options;
+    options.version = k.version;
+    options.fault = {k.fault, 0};
+    Connect(options);
+    LinkContext c = Context();
+
+    const VersionAnswer answer = ReadDeviceVersion(c, 5, kRequestStatus);
+
+    EXPECT_EQ(answer.result, k.result);
+    EXPECT_NEAR(host.Now(), k.endsAt, 1e-9);
+    EXPECT_EQ(screen.deviceSoftVersion, k.box);
+    EXPECT_EQ(list[60], k.cell60);
+    if (k.result == VersionResult::Received) {
+      EXPECT_EQ(answer.text, k.box);
+      EXPECT_EQ(CompareSoftVersions(answer.text, screen.PcSoftVersion()), k.matches);
+    }
+  }
+}
+
+TEST_F(HandshakeTest, TheVersionLimitCountsFromTheRequest) {
+  // The marker comes 4.9 s after "^" with a 5 s limit, and then 5.1 s after
+  // with the same limit.
+  for (double gap : {2.45, 2.55}) {
+    SCOPED_TRACE(gap);
+    host = SimHost();
+    sim::DeviceOptions options;
+    options.gapSeconds = gap;
+    Connect(options);
+    LinkContext c = Context();
+    EXPECT_EQ(ReadDeviceVersion(c, 5, kRequestStatus).result,
+              gap < 2.5 ? VersionResult::Received : VersionResult::TimedOut);
+  }
+}
+
+TEST_F(HandshakeTest, APortClosedDuringTheVersionAnswerEndsIt) {
+  Connect(sim::Fault::Silent);
+  host.Schedule(1.25, [this] { link->Close(); });
+  LinkContext c = Context();
+  EXPECT_EQ(ReadDeviceVersion(c, 5, kRequestStatus).result, VersionResult::PortClosed);
+  EXPECT_DOUBLE_EQ(host.Now(), 1.25);
+}
+
+TEST(CompareSoftVersions, IgnoresBlanksAndControlCharactersOnly) {
+  const std::string pc = "Version 24.2\r\n\r\n   ";
+  struct Case {
+    const char* device;
+    bool matches;
+  } cases[] = {
+      {"Version 24.2", true},
+      {"Version24.2", true},
+      {"\tVersion 24.2\x01", true},
+      {"VERSION 24.2", false},
+      {"Version 24.21", false},
+      {"Version 24.3", false},
+      {"", false},
+      {"Version 24,2", false},
+  };
+  for (const auto& k : cases) EXPECT_EQ(CompareSoftVersions(k.device, pc), k.matches) << k.device;
+  EXPECT_TRUE(CompareSoftVersions(" \r\n", ""));
+}
+
+}  // namespace
+}  // namespace dialset::test

@@ -1,0 +1,59 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_model.h"
+#include "link/protocol.h"
+#include "support/memory_link.h"
+#include "support/recording_screen.h"
+#include "support/sim_host.h"
+
+namespace dialset::test {
+
+// The protocol operations against the simulated device, joined in memory,
+// on simulated time. Connect() opens the port; nothing is sent yet.
+class ProtocolTest : public ::testing::Test {
+ protected:
+  void Connect(sim::DeviceOptions options = {}) {
+    device = std::make_unique<sim::DeviceModel>(options);
+    link = std::make_unique<MemoryLink>(host, *device);
+    ASSERT_EQ(link->Open(1), OpenResult::Ok);
+  }
+  void Connect(sim::Fault fault, int arg = 0) {
+    sim::DeviceOptions options;
+    options.fault = {fault, arg};
+    Connect(options);
+  }
+
+  LinkContext Context() { return {*link, host, screen, list}; }
+
+  // The times at which `bytes` was sent, piece by piece.
+  std::vector<double> TimesSent(const std::string& bytes) const {
+    std::vector<double> times;
+    for (const auto& piece : link->sent)
+      if (piece.bytes == bytes) times.push_back(piece.at);
+    return times;
+  }
+
+  // Notes at every tick whether the port is open, to tell afterwards when
+  // it was closed.
+  void WatchPort() {
+    host.onTick = [this] { portOpenAt.push_back({host.Now(), link->IsOpen()}); };
+  }
+  struct PortSample {
+    double at;
+    bool open;
+  };
+  std::vector<PortSample> portOpenAt;
+
+  SimHost host;
+  RecordingScreen screen;
+  ParameterList list;
+  std::unique_ptr<sim::DeviceModel> device;
+  std::unique_ptr<MemoryLink> link;
+};
+
+}  // namespace dialset::test
