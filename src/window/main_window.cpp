@@ -1,0 +1,391 @@
+#include "window/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QScrollArea>
+#include <algorithm>
+#include <exception>
+
+#include "link/port_file.h"
+#include "model/colours.h"
+#include "model/defaults.h"
+#include "window/area_commands.h"
+#include "window/message_box.h"
+#include "window/qt_colours.h"
+#include "window/toggle_cycles.h"
+#include "window/twips.h"
+
+namespace dialset {
+
+namespace {
+
+constexpr std::string_view kWrongEntry = "  Wrong Entry!  ";
+constexpr std::string_view kKeyPressTitle = " KeyPress ";
+constexpr int kTickMilliseconds = 100;
+constexpr int kPortListItems = 25;  // "COM Select", COM1 .. COM24
+
+// Texts travel as single bytes, one a character, as the device and the files
+// have them.
+QString ToQ(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string FromQ(const QString& text) {
+  return text.toLatin1().toStdString();
+}
+
+int Index(FieldId id) {
+  return static_cast<int>(id);
+}
+
+// A start-up step that fails is passed over; the next one still runs.
+template <typename Step>
+void RunStartUpStep(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent)
+    : QMainWindow(parent), deps_(std::move(deps)), commands_(std::move(commands)) {
+  // No maximise button and no close box: EXIT is the way out.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+  setWindowTitle(QStringLiteral("DialSet   Version 24.2"));
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
+
+  auto* area = new WorkArea;
+  auto* scroller = new QScrollArea;
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidget(area);
+  scroller->setWidgetResizable(true);
+  SetBackColour(*scroller, colour::SilverGrey);
+  setCentralWidget(scroller);
+  controls_ = BuildControls(*area);
+  area->setMinimumSize(TwipsToPixels(kWorkAreaWidth, area->logicalDpiX()),
+                       TwipsToPixels(kWorkAreaHeight, area->logicalDpiY()));
+
+  ConnectControls();
+  OrderTabStops();
+  StartUp();
+}
+
+void MainWindow::StartUp() {
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer1"));
+  connect(timer_, &QTimer::timeout, this, &MainWindow::Tick);
+  timer_->start(kTickMilliseconds);
+
+  homes_ = {controls_.yellowHand->LeftTwips(), controls_.greenHand->LeftTwips()};
+  deps_.device.AnswerTimeout = 5.0;
+  RunStartUpStep([this] { PresetPortList(); });
+  RunStartUpStep([this] {
+    const CalendarDate today = Today();
+    WriteArea(Area::Green, GreenAreaDefaults(today));
+    SetGreenDate(today);
+  });
+  WriteArea(Area::Yellow, EmptyYellowArea());
+  SetDeviceSoftVersion("");
+  SetStatus("");
+}
+
+void MainWindow::PresetPortList() {
+  int port = 0;
+  if (const auto stored = ReadPortFile(deps_.folder))
+    port = *stored;
+  else
+    WritePortFile(deps_.folder, 0);  // nothing to tell if this fails: the next run tries again
+
+  QComboBox& list = *controls_.portList;
+  if (port >= kPortListItems) {
+    list.setCurrentIndex(0);
+  } else if (port >= 0) {
+    list.setCurrentIndex(port);
+  } else {
+    // No item fits a negative number: the list keeps its text with none chosen.
+    list.setCurrentIndex(-1);
+    list.setEditText(QStringLiteral("COM Select"));
+  }
+  deps_.device.ChosenPort = port;
+}
+
+void MainWindow::SetGreenDate(const CalendarDate& today) {
+  const DateIndexes date = DateIndexesOf(today);
+  const int indexes[3] = {date.year, date.month, date.date};
+  const UnitMember members[3] = {UnitMember::YearIndex, UnitMember::MonthIndex,
+                                 UnitMember::DateIndex};
+  for (int i = 0; i < 3; ++i)
+    static_cast<QComboBox*>(controls_.green[Index(UnitField(members[i]))])
+        ->setCurrentIndex(indexes[i]);
+}
+
+CalendarDate MainWindow::Today() const {
+  if (deps_.today) return deps_.today();
+  const QDate today = QDate::currentDate();
+  return {today.year(), today.month(), today.day()};
+}
+
+void MainWindow::ConnectControls() {
+  for (const auto& field : Fields()) {
+    QWidget* control = controls_.green[Index(field.id)];
+    if (auto* button = qobject_cast<CaptionButton*>(control)) {
+      connect(button, &QPushButton::clicked, this, [this, &field] { Toggle(field); });
+    } else if (auto* edit = qobject_cast<FieldEdit*>(control)) {
+      edit->SetRefusalHandler([this] { ShowMessage(kWrongEntry, kKeyPressTitle); });
+    }
+  }
+
+  const auto run = [](const std::function<void()>& handler) {
+    if (handler) handler();
+  };
+  connect(controls_.readFromDevice, &QPushButton::clicked, this,
+          [this, run] { run(commands_.readFromDevice); });
+  connect(controls_.storeIntoDevice, &QPushButton::clicked, this,
+          [this, run] { run(commands_.storeIntoDevice); });
+  connect(controls_.verify, &QPushButton::clicked, this, [this, run] { run(commands_.verify); });
+  connect(controls_.storeInPalette, &QPushButton::clicked, this,
+          [this, run] { run(commands_.storeInPalette); });
+  connect(controls_.readFromPalette, &QPushButton::clicked, this,
+          [this, run] { run(commands_.readFromPalette); });
+  connect(controls_.copyYellowToGreen, &QPushButton::clicked, this, &MainWindow::CopyYellowToGreen);
+  connect(controls_.cancelGreen, &QPushButton::clicked, this, &MainWindow::CancelGreenArea);
+  connect(controls_.cancelYellow, &QPushButton::clicked, this, &MainWindow::CancelYellowArea);
+  connect(controls_.exit, &QPushButton::clicked, this, &MainWindow::Exit);
+}
+
+void MainWindow::OrderTabStops() {
+  std::vector<QWidget*> green;
+  for (QWidget* control : controls_.green)
+    if (control->isEnabled() && !control->isHidden() && control->focusPolicy() & Qt::TabFocus)
+      green.push_back(control);
+  // Reading order: line by line, left to right.
+  std::stable_sort(green.begin(), green.end(), [](QWidget* a, QWidget* b) {
+    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+  });
+
+  std::vector<QWidget*> chain{controls_.portList,       controls_.storeIntoDevice,
+                              controls_.readFromDevice, controls_.verify,
+                              controls_.cancelYellow,   controls_.cancelGreen,
+                              controls_.exit,           controls_.copyYellowToGreen};
+  chain.insert(chain.end(), green.begin(), green.end());
+  chain.insert(chain.end(), {controls_.storePaletteList, controls_.storeInPalette,
+                             controls_.readFromPalette, controls_.readPaletteList});
+  for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindow::Toggle(const Field& field) {
+  auto* button = static_cast<CaptionButton*>(controls_.green[Index(field.id)]);
+  const std::string caption = FromQ(button->text());
+  switch (field.kind) {
+    case FieldKind::YesNo:
+      button->SetCaption(ToQ(NextYesNo(caption)));
+      break;
+    case FieldKind::AtSource:
+      button->SetCaption(ToQ(NextAtSource(caption)));
+      break;
+    case FieldKind::Priority:
+      button->SetCaption(ToQ(NextPriority(caption)));
+      break;
+    case FieldKind::Light: {
+      const LightChoice next = NextLight(caption, field.codeBlueRow);
+      button->SetCaption(ToQ(next.caption));
+      SetBackColour(*button, next.colour);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+UnitConfiguration MainWindow::ReadArea(Area area) {
+  UnitConfiguration config;
+  const auto& controls = area == Area::Green ? controls_.green : controls_.yellow;
+  for (const auto& field : Fields()) {
+    QWidget* control = controls[Index(field.id)];
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+      DateIndexOf(config, field.id) = list->currentIndex();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      TextOf(config, field.id) = FromQ(edit->text());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      TextOf(config, field.id) = FromQ(button->text());
+      if (field.kind == FieldKind::Light) LightColourOf(config, field.id) = BackColourOf(*button);
+    }
+  }
+  return config;
+}
+
+void MainWindow::WriteArea(Area area, const UnitConfiguration& config) {
+  UnitConfiguration cut = config;
+  CutToWidths(cut, area);
+  const auto& controls = area == Area::Green ? controls_.green : controls_.yellow;
+  for (const auto& field : Fields()) {
+    QWidget* control = controls[Index(field.id)];
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      edit->setText(ToQ(TextOf(cut, field.id)));
+    } else if (auto* button = qobject_cast<CaptionButton*>(control)) {
+      button->SetCaption(ToQ(TextOf(cut, field.id)));
+      if (field.kind == FieldKind::Light) SetBackColour(*button, LightColourOf(cut, field.id));
+    }
+    // The Green date lists are set only by start-up and Cancel Green Area.
+  }
+}
+
+void MainWindow::SetStatus(std::string_view text) {
+  controls_.status->setText(ToQ(text));
+}
+
+bool MainWindow::Message(std::string_view prompt, std::string_view title, bool yesNo) {
+  const std::string p(prompt);
+  const std::string t(title);
+  if (deps_.message) return deps_.message(p, t, yesNo);
+  return ShowMessageBox(this, p, t, yesNo);
+}
+
+void MainWindow::ShowMessage(std::string_view prompt, std::string_view title) {
+  Message(prompt, title, false);
+}
+
+bool MainWindow::AskYesNo(std::string_view prompt, std::string_view title) {
+  return Message(prompt, title, true);
+}
+
+void MainWindow::SetCommandsEnabled(bool enabled) {
+  for (CaptionButton* button : controls_.Commands()) button->setEnabled(enabled);
+}
+
+int MainWindow::PortListIndex() {
+  const QComboBox& list = *controls_.portList;
+  const int index = list.currentIndex();
+  // Text typed into the list chooses no item.
+  if (index < 0 || list.currentText() != list.itemText(index)) return -1;
+  return index;
+}
+
+int MainWindow::PaletteListIndex(PaletteList list) {
+  return (list == PaletteList::Store ? controls_.storePaletteList : controls_.readPaletteList)
+      ->currentIndex();
+}
+
+std::string MainWindow::DeviceSoftVersion() {
+  return FromQ(controls_.deviceSoftVersion->text());
+}
+
+void MainWindow::SetDeviceSoftVersion(std::string_view text) {
+  controls_.deviceSoftVersion->setText(ToQ(CutToWidth(text, 12)));
+}
+
+std::string MainWindow::PcSoftVersion() {
+  return FromQ(controls_.pcSoftVersion->toPlainText());
+}
+
+void MainWindow::SetIndicatorVisible(IndicatorElement element, bool visible) {
+  auto show = [visible](QWidget* widget) { widget->setHidden(!visible); };
+  switch (element) {
+    case IndicatorElement::YellowHand:
+      show(controls_.yellowHand);
+      break;
+    case IndicatorElement::YellowShape:
+      show(controls_.yellowShape);
+      break;
+    case IndicatorElement::GreenHand:
+      show(controls_.greenHand);
+      break;
+    case IndicatorElement::GreenShape:
+      show(controls_.greenShape);
+      break;
+    case IndicatorElement::ReadDots:
+      for (QWidget* dot : controls_.readDots) show(dot);
+      break;
+    case IndicatorElement::StoreDots:
+      for (QWidget* dot : controls_.storeDots) show(dot);
+      break;
+  }
+}
+
+void MainWindow::PlaceYellowHand(int leftTwips) {
+  controls_.yellowHand->SetLeftTwips(leftTwips);
+}
+
+IndicatorScene MainWindow::CurrentScene() const {
+  IndicatorScene scene;
+  scene.yellowHandLeft = controls_.yellowHand->LeftTwips();
+  scene.greenHandLeft = controls_.greenHand->LeftTwips();
+  for (int i = 0; i < kDotCount; ++i) {
+    scene.readDotShown[i] = !controls_.readDots[i]->isHidden();
+    scene.storeDotShown[i] = !controls_.storeDots[i]->isHidden();
+  }
+  const int light = Index(SourceField(CallSource::CodeBlue, SourceMember::Light));
+  const auto* green = static_cast<const CaptionButton*>(controls_.green[light]);
+  const auto* yellow = static_cast<const CaptionButton*>(controls_.yellow[light]);
+  scene.greenCodeBlueCaption = FromQ(green->text());
+  scene.greenCodeBlueColour = BackColourOf(*green);
+  scene.yellowCodeBlueCaption = FromQ(yellow->text());
+  scene.yellowCodeBlueColour = BackColourOf(*yellow);
+  return scene;
+}
+
+void MainWindow::ApplyScene(const IndicatorScene& scene) {
+  if (controls_.yellowHand->LeftTwips() != scene.yellowHandLeft)
+    controls_.yellowHand->SetLeftTwips(scene.yellowHandLeft);
+  if (controls_.greenHand->LeftTwips() != scene.greenHandLeft)
+    controls_.greenHand->SetLeftTwips(scene.greenHandLeft);
+  for (int i = 0; i < kDotCount; ++i) {
+    controls_.readDots[i]->setHidden(!scene.readDotShown[i]);
+    controls_.storeDots[i]->setHidden(!scene.storeDotShown[i]);
+  }
+  const int light = Index(SourceField(CallSource::CodeBlue, SourceMember::Light));
+  QWidget& green = *controls_.green[light];
+  QWidget& yellow = *controls_.yellow[light];
+  if (BackColourOf(green) != scene.greenCodeBlueColour)
+    SetBackColour(green, scene.greenCodeBlueColour);
+  if (BackColourOf(yellow) != scene.yellowCodeBlueColour)
+    SetBackColour(yellow, scene.yellowCodeBlueColour);
+}
+
+void MainWindow::Tick() {
+  deps_.host.SetPollTick();
+  IndicatorScene scene = CurrentScene();
+  TickIndicators(flags_, homes_, scene);
+  ApplyScene(scene);
+}
+
+void MainWindow::CopyYellowToGreen() {
+  if (!AskYesNo(kCopyPasteQuestion, kCopyPasteTitle)) return;
+  WriteArea(Area::Green, PastedGreenArea(ReadArea(Area::Yellow), ReadArea(Area::Green)));
+}
+
+void MainWindow::CancelGreenArea() {
+  if (deps_.link.IsOpen()) deps_.link.Close();
+  if (!AskYesNo(kCancelGreenQuestion, kCancelTitle)) return;
+  const CalendarDate today = Today();
+  WriteArea(Area::Green, GreenAreaDefaults(today));
+  SetGreenDate(today);
+  controls_.readFromDevice->setEnabled(true);
+  controls_.storeIntoDevice->setEnabled(true);
+}
+
+void MainWindow::CancelYellowArea() {
+  if (deps_.link.IsOpen()) deps_.link.Close();
+  if (!AskYesNo(kCancelYellowQuestion, kCancelTitle)) return;
+  WriteArea(Area::Yellow, ClearedYellowArea(ReadArea(Area::Yellow)));
+  SetDeviceSoftVersion("");
+}
+
+void MainWindow::Exit() {
+  if (deps_.link.IsOpen()) deps_.link.Close();
+  if (deps_.endProgram)
+    deps_.endProgram();
+  else
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+}
+
+}  // namespace dialset

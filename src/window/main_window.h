@@ -1,0 +1,79 @@
+#pragma once
+#include <QMainWindow>
+#include <QTimer>
+
+#include "window/indicator_tick.h"
+#include "window/screen.h"
+#include "window/window_controls.h"
+#include "window/window_deps.h"
+
+namespace dialset {
+
+// The program's one working window: the Yellow Area (left) as last read from
+// the device, the Green Area (right) being prepared, the command column
+// between them and the activity indicators above it. The controls are the
+// only store of both areas' values. Only EXIT ends the program.
+class MainWindow : public QMainWindow, public Screen {
+  Q_OBJECT
+ public:
+  // Runs the start-up: the timer, the hand homes, the answer time-out, the
+  // port list from "CommPort", the Green Area's defaults dated today and the
+  // empty Yellow Area.
+  explicit MainWindow(WindowDeps deps, WindowCommands commands = {}, QWidget* parent = nullptr);
+
+  void SetCommands(WindowCommands commands) { commands_ = std::move(commands); }
+
+  // Screen
+  UnitConfiguration ReadArea(Area area) override;
+  void WriteArea(Area area, const UnitConfiguration& config) override;
+  void SetStatus(std::string_view text) override;
+  void ShowMessage(std::string_view prompt, std::string_view title) override;
+  bool AskYesNo(std::string_view prompt, std::string_view title) override;
+  void SetCommandsEnabled(bool enabled) override;
+  int PortListIndex() override;
+  int PaletteListIndex(PaletteList list) override;
+  std::string DeviceSoftVersion() override;
+  void SetDeviceSoftVersion(std::string_view text) override;
+  std::string PcSoftVersion() override;
+  IndicatorFlags& Indicators() override { return flags_; }
+  void SetIndicatorVisible(IndicatorElement element, bool visible) override;
+  void PlaceYellowHand(int leftTwips) override;
+
+  // One tick of the 100 ms timer: raises the poll tick and moves the indicators.
+  void Tick();
+
+  // The area commands.
+  void CopyYellowToGreen();
+  void CancelGreenArea();
+  void CancelYellowArea();
+
+  // EXIT: closes an open port and ends the program at once.
+  void Exit();
+
+  // What the indicators show now, read from their controls.
+  IndicatorScene CurrentScene() const;
+
+ protected:
+  // The window frame cannot close the window: only EXIT ends the program.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void StartUp();
+  void PresetPortList();
+  void SetGreenDate(const CalendarDate& today);
+  void ApplyScene(const IndicatorScene& scene);
+  void ConnectControls();
+  void OrderTabStops();
+  void Toggle(const Field& field);
+  bool Message(std::string_view prompt, std::string_view title, bool yesNo);
+  CalendarDate Today() const;
+
+  WindowDeps deps_;
+  WindowCommands commands_;
+  WindowControls controls_;
+  IndicatorFlags flags_;
+  HandHomes homes_;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace dialset

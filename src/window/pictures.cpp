@@ -1,0 +1,97 @@
+#include "window/pictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "model/colours.h"
+#include "window/qt_colours.h"
+#include "window/twips.h"
+
+namespace dialset {
+
+namespace {
+constexpr int kFramePixels = 4;
+}
+
+WorkArea::WorkArea(QWidget* parent) : QWidget(parent) {
+  SetBackColour(*this, colour::SilverGrey);
+}
+
+void WorkArea::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToQColor(colour::SilverGrey));
+  const int half = kFramePixels / 2;
+  painter.setPen(
+      QPen(ToQColor(colour::Frame), kFramePixels, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.drawRect(rect().adjusted(half, half, -half, -half));
+}
+
+HandPicture::HandPicture(bool pointsRight, int colour, QWidget* parent)
+    : QWidget(parent), pointsRight_(pointsRight), colour_(colour) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HandPicture::SetLeftTwips(int left) {
+  leftTwips_ = left;
+  move(TwipsToPixels(left, logicalDpiX()), y());
+}
+
+void HandPicture::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double w = width();
+  const double h = height();
+  // Drawn pointing right, mirrored for the green side.
+  if (!pointsRight_) {
+    painter.translate(w, 0);
+    painter.scale(-1, 1);
+  }
+  QPainterPath hand;
+  hand.addRoundedRect(QRectF(w * 0.08, h * 0.30, w * 0.45, h * 0.48), w * 0.08, w * 0.08);
+  QPainterPath finger;
+  finger.addRoundedRect(QRectF(w * 0.40, h * 0.30, w * 0.54, h * 0.15), h * 0.07, h * 0.07);
+  QPainterPath cuff;
+  cuff.addRect(QRectF(0, h * 0.34, w * 0.12, h * 0.40));
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(ToQColor(colour_));
+  painter.drawPath(hand.united(finger));
+  painter.setBrush(Qt::white);
+  painter.drawPath(cuff);
+  painter.setPen(QPen(Qt::black, 0.8));
+  for (int i = 1; i <= 2; ++i) {
+    const double y = h * (0.45 + 0.11 * i);
+    painter.drawLine(QPointF(w * 0.30, y), QPointF(w * 0.50, y));
+  }
+}
+
+LogoPicture::LogoPicture(QWidget* parent) : QWidget(parent) {}
+
+void LogoPicture::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+  painter.setPen(QPen(ToQColor(colour::Frame), 2));
+  painter.setBrush(ToQColor(colour::White));
+  painter.drawRoundedRect(box, 6, 6);
+  const double side = std::min(box.width(), box.height()) * 0.7;
+  const QRectF dial(box.left() + box.height() * 0.15, box.center().y() - side / 2, side, side);
+  painter.setBrush(ToQColor(colour::CodeBlueRow));
+  painter.drawEllipse(dial);
+  painter.setBrush(ToQColor(colour::Frame));
+  for (int i = 0; i < 8; ++i) {
+    const double angle = i * 3.14159265 / 4;
+    const QPointF hole(dial.center().x() + std::cos(angle) * side * 0.32,
+                       dial.center().y() + std::sin(angle) * side * 0.32);
+    painter.drawEllipse(hole, side * 0.07, side * 0.07);
+  }
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(ToQColor(colour::Frame));
+  painter.drawText(box.adjusted(dial.width() + box.height() * 0.2, 0, 0, 0), Qt::AlignCenter,
+                   QStringLiteral("DialSet"));
+}
+
+}  // namespace dialset

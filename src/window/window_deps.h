@@ -1,0 +1,38 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "commands/device_state.h"
+#include "link/host.h"
+#include "link/serial_link.h"
+#include "model/dates.h"
+
+namespace dialset {
+
+// What the main window is given to work with.
+struct WindowDeps {
+  Host& host;
+  SerialLink& link;
+  DeviceState& device;
+  std::filesystem::path folder;         // the working folder, where "CommPort" lives
+  std::function<CalendarDate()> today;  // the PC's date; the system clock when unset
+  // Ends the program at once. The real program leaves the process; tests record it.
+  std::function<void()> endProgram;
+  // The one way every message is shown: a modal box without an icon, the
+  // prompt and title exactly as given, OK only or Yes and No. Returns true
+  // for Yes (and for OK). A message box is shown when unset.
+  std::function<bool(const std::string& prompt, const std::string& title, bool yesNo)> message;
+};
+
+// The device and palette commands behind their buttons. A button whose
+// handler is not set does nothing.
+struct WindowCommands {
+  std::function<void()> readFromDevice;
+  std::function<void()> storeIntoDevice;
+  std::function<void()> verify;
+  std::function<void()> storeInPalette;
+  std::function<void()> readFromPalette;
+};
+
+}  // namespace dialset
