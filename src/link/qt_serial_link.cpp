@@ -74,9 +74,11 @@ std::string QtSerialLink::TakeInput() {
 }
 
 void QtSerialLink::OnError(QSerialPort::SerialPortError error) {
-  // A pulled cable or a vanished device: the port is gone, and a wait that
-  // watches IsOpen must end rather than wait for characters that never come.
-  if (error == QSerialPort::ResourceError) Close();
+  // A pulled cable, a vanished device or a hung-up line (reads that fail or
+  // find the end of the line): the port is gone, and a wait that watches
+  // IsOpen must end rather than wait for characters that never come. Left
+  // open, a hung-up line would also wake the event loop over and over.
+  if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) Close();
 }
 
 }  // namespace dialset

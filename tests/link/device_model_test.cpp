@@ -72,6 +72,17 @@ TEST(DeviceModel, ADownloadLeftHalfWayIsForgotten) {
   EXPECT_EQ(Emitted(device, 11), "!");
 }
 
+TEST(DeviceModel, APollWhileTheAnswerIsOnItsWayGetsThatAnswer) {
+  DeviceOptions options;
+  options.answerSeconds = 0.002;
+  DeviceModel device(options);
+  device.Receive("?", 0);
+  device.Receive("?", 0.001);
+  EXPECT_EQ(Emitted(device, 0.01), "!");
+  device.Receive("?", 0.1);
+  EXPECT_EQ(Emitted(device, 0.2), "!");
+}
+
 TEST(DeviceModel, BaudPacingSpreadsCharactersOverTheirWireTime) {
   DeviceOptions options;
   options.baudPace = true;

@@ -59,7 +59,7 @@ TEST_F(DownloadTest, EachRecordGoesAfterALoneMarkThenASecondOfPause) {
   EXPECT_EQ(link->sent.size(), 26u) << "each record in one piece";
   const double lastRecordAt = link->sent.back().at;
   for (size_t k = 2; k < link->sent.size(); ++k)
-    EXPECT_NEAR(link->sent[k].at - link->sent[k - 1].at, 0.02, 1e-9) << "record " << k - 1;
+    EXPECT_NEAR(link->sent[k].at - link->sent[k - 1].at, kGap, 1e-9) << "record " << k - 1;
   EXPECT_EQ(device->Records()[23], list[24]);
   for (int n = 1; n <= kRecordCount; ++n) EXPECT_EQ(device->Records()[n - 1], list[n]);
 
@@ -124,7 +124,7 @@ TEST_F(DownloadTest, NoMarkBeforeARecord) {
   } cases[] = {
       {"never ready after \"<\"", sim::Fault::NeverReady, 0, 0, 5.0},
       {"stops after record 12", sim::Fault::StopAfter, 12, 12, 5.0},
-      {"hangs up after record 12", sim::Fault::HangUp, 12, 12, 0.02},
+      {"hangs up after record 12", sim::Fault::HangUp, 12, 12, kGap},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -3,7 +3,6 @@
 namespace dialset::test {
 namespace {
 
-constexpr double kGap = 0.02;  // the simulated device's default answer pause
 const std::string kRequestStatus = "Uploading Device Soft Version  (Read-Button)..";
 
 using HandshakeTest = ProtocolTest;
@@ -69,9 +68,9 @@ TEST_F(HandshakeTest, OnlyALoneMarkIsAnAnswer) {
 }
 
 TEST_F(HandshakeTest, AMarkGluedToNoiseIsNotAnAnswer) {
-  sim::DeviceOptions options;
+  sim::DeviceOptions options = Options();
   options.fault = {sim::Fault::NoiseBeforeAnswer, 0};
-  options.gapSeconds = 0;  // the stray character and the mark arrive together
+  options.answerSeconds = 0;  // the stray character and the mark arrive together
   Connect(options);
   host.SetPollTick();
   LinkContext c = Context();
@@ -132,7 +131,7 @@ TEST_F(HandshakeTest, VersionAnswers) {
     host = SimHost();
     screen = RecordingScreen();
     list = ParameterList();
-    sim::DeviceOptions options;
+    sim::DeviceOptions options = Options();
     options.version = k.version;
     options.fault = {k.fault, 0};
     Connect(options);
@@ -157,7 +156,7 @@ TEST_F(HandshakeTest, TheVersionLimitCountsFromTheRequest) {
   for (double gap : {2.45, 2.55}) {
     SCOPED_TRACE(gap);
     host = SimHost();
-    sim::DeviceOptions options;
+    sim::DeviceOptions options = Options();
     options.gapSeconds = gap;
     Connect(options);
     LinkContext c = Context();

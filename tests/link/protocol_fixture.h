@@ -17,16 +17,23 @@ namespace dialset::test {
 // on simulated time. Connect() opens the port; nothing is sent yet.
 class ProtocolTest : public ::testing::Test {
  protected:
-  void Connect(sim::DeviceOptions options = {}) {
+  // The device's pause before each answer and between upload records.
+  static constexpr double kGap = 0.02;
+
+  static sim::DeviceOptions Options(sim::Fault fault = sim::Fault::None, int arg = 0) {
+    sim::DeviceOptions options;
+    options.gapSeconds = kGap;
+    options.answerSeconds = kGap;
+    options.fault = {fault, arg};
+    return options;
+  }
+
+  void Connect(sim::DeviceOptions options = Options()) {
     device = std::make_unique<sim::DeviceModel>(options);
     link = std::make_unique<MemoryLink>(host, *device);
     ASSERT_EQ(link->Open(1), OpenResult::Ok);
   }
-  void Connect(sim::Fault fault, int arg = 0) {
-    sim::DeviceOptions options;
-    options.fault = {fault, arg};
-    Connect(options);
-  }
+  void Connect(sim::Fault fault, int arg = 0) { Connect(Options(fault, arg)); }
 
   LinkContext Context() { return {*link, host, screen, list}; }
 

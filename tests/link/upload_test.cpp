@@ -30,7 +30,7 @@ TEST_F(UploadTest, TakesAll24RecordsAndTheMarker) {
     host = SimHost();
     screen = RecordingScreen();
     SetUp();
-    sim::DeviceOptions options;
+    sim::DeviceOptions options = Options();
     options.baudPace = baudPace;
     Connect(options);
     LinkContext c = Context();
@@ -56,17 +56,17 @@ TEST_F(UploadTest, FaultyAnswers) {
     double endsAt;  // seconds after ">"
   } cases[] = {
       {"the marker after 23 records", sim::Fault::EarlyEndMarker, 23, UploadResult::OutOfOrder, 23,
-       24 * 0.02},
+       24 * kGap},
       {"the marker as the first record", sim::Fault::EarlyEndMarker, 0, UploadResult::OutOfOrder, 0,
-       0.02},
+       kGap},
       {"a 25th record that is not the marker", sim::Fault::WrongEndMarker, 0,
-       UploadResult::OutOfOrder, 24, 25 * 0.02},
+       UploadResult::OutOfOrder, 24, 25 * kGap},
       {"a device that stops after 10 records", sim::Fault::StopAfter, 10, UploadResult::TimedOut,
        10, 10.1},
       {"all records, but 11 seconds in all", sim::Fault::TooSlow, 11, UploadResult::TimedOut, 22,
        10.1},
       {"a line that drops after 5 records", sim::Fault::HangUp, 5, UploadResult::PortClosed, 5,
-       6 * 0.02},
+       6 * kGap},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -62,11 +62,14 @@ void DeviceModel::OnCommand(char command, double now) {
   const double answerAt = now + options_.gapSeconds;
   switch (command) {
     case '?': {
+      // A poll that comes while the answer to the last one is still on its
+      // way gets that answer.
+      if (now < pollAnswerDueAt_) break;
       const bool doubled =
           fault.kind == Fault::DoubleMarks && fault.arg == 0 && pollsAnswered_ == 0;
       ++pollsAnswered_;
       if (fault.kind == Fault::NoiseBeforeAnswer) Queue("#", now);
-      Queue(doubled ? "!!" : "!", answerAt);
+      pollAnswerDueAt_ = Queue(doubled ? "!!" : "!", now + options_.answerSeconds);
       break;
     }
     case '^':
@@ -179,12 +182,21 @@ std::optional<double> DeviceModel::NextEmissionTime() const {
   return pending_.front().at;
 }
 
+void DeviceModel::Postpone(double seconds) {
+  for (auto& e : pending_) e.at += seconds;
+  lineFreeAt_ += seconds;
+}
+
+std::optional<Emission> DeviceModel::TakeNextDue(double now) {
+  if (pending_.empty() || pending_.front().at > now) return std::nullopt;
+  Emission e = std::move(pending_.front());
+  pending_.pop_front();
+  return e;
+}
+
 std::vector<Emission> DeviceModel::TakeDue(double now) {
   std::vector<Emission> due;
-  while (!pending_.empty() && pending_.front().at <= now) {
-    due.push_back(std::move(pending_.front()));
-    pending_.pop_front();
-  }
+  while (auto e = TakeNextDue(now)) due.push_back(std::move(*e));
   return due;
 }
 

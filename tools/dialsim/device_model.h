@@ -17,10 +17,14 @@ using DeviceRecords = std::array<std::string, kDeviceRecordCount>;
 
 struct DeviceOptions {
   std::string version = "Version 24.2";
-  // The pause before each answer and between the records of an upload. The
-  // PC empties its receive buffer before awaiting each record, so a device
-  // that answers with no pause at all would lose characters on a real line.
-  double gapSeconds = 0.02;
+  // The pause before the "!" that answers "?": short, as a unit answers
+  // within a character's time. A slow answer would cross the next poll.
+  double answerSeconds = 0.001;
+  // The pause before the version record, between the pieces of an upload
+  // and before each "!" of a download. The PC empties its receive buffer
+  // before awaiting each piece, so a device that sent with no pause would
+  // lose characters to a PC that woke a little late.
+  double gapSeconds = 0.035;
   // Characters take their time on the wire both ways, as at 9600 baud with
   // 10 bits to a character.
   bool baudPace = false;
@@ -51,6 +55,10 @@ class DeviceModel {
   std::optional<double> NextEmissionTime() const;
   // Every emission due at or before now, in order.
   std::vector<Emission> TakeDue(double now);
+  std::optional<Emission> TakeNextDue(double now);
+  // Moves everything still to come later by this much: a transport that
+  // sent something late keeps the pauses that follow it.
+  void Postpone(double seconds);
 
   const DeviceRecords& Records() const { return records_; }
   const DeviceOptions& Options() const { return options_; }
@@ -81,6 +89,7 @@ class DeviceModel {
   int downloaded_ = 0;
   double lastInputAt_ = 0;
   int pollsAnswered_ = 0;
+  double pollAnswerDueAt_ = -1;
 };
 
 }  // namespace dialset::sim

@@ -45,8 +45,9 @@ void PrintHelp() {
       "                    written after every complete download); without it the\n"
       "                    device starts from default records every time\n"
       "  --version TEXT    the software version the device reports (\"Version 24.2\")\n"
-      "  --gap MS          pause before each answer and between upload records,\n"
-      "                    in milliseconds (20)\n"
+      "  --answer MS       pause before the \"!\" that answers \"?\", in milliseconds (1)\n"
+      "  --gap MS          pause before the version record, between upload records\n"
+      "                    and before each \"!\" of a download, in milliseconds (35)\n"
       "  --baud-pace       let every character take its time on the wire, as at\n"
       "                    9600 baud (about 1.04 ms a character)\n"
       "  --fault MODE[:K]  misbehave in one way:\n"
@@ -76,21 +77,22 @@ std::optional<Arguments> Parse(int argc, char** argv) {
     } else if (option == "--baud-pace") {
       a.device.baudPace = true;
     } else if (option == "--link" || option == "--state" || option == "--log" ||
-               option == "--version" || option == "--gap" || option == "--fault") {
+               option == "--version" || option == "--gap" || option == "--answer" ||
+               option == "--fault") {
       const auto v = value();
       if (!v) return std::nullopt;
       if (option == "--link") a.link = *v;
       if (option == "--state") a.stateFile = *v;
       if (option == "--log") a.logFile = *v;
       if (option == "--version") a.device.version = *v;
-      if (option == "--gap") {
+      if (option == "--gap" || option == "--answer") {
         char* end = nullptr;
         const double ms = std::strtod(v->c_str(), &end);
         if (end == v->c_str() || *end != '\0' || !(ms >= 0) || ms > 60000) {
-          std::fprintf(stderr, "dialsim: --gap wants milliseconds from 0 to 60000\n");
+          std::fprintf(stderr, "dialsim: %s wants milliseconds from 0 to 60000\n", option.c_str());
           return std::nullopt;
         }
-        a.device.gapSeconds = ms / 1000.0;
+        (option == "--gap" ? a.device.gapSeconds : a.device.answerSeconds) = ms / 1000.0;
       }
       if (option == "--fault") {
         if (*v == "other-version") {
@@ -182,7 +184,12 @@ int main(int argc, char** argv) {
   auto now = [&] { return MonotonicSeconds() - start; };
   char buffer[512];
   for (;;) {
-    for (const Emission& e : device.TakeDue(now())) {
+    // One piece at a time: when this process woke late, what follows keeps
+    // its pause after this piece instead of running into it.
+    while (const auto next = device.TakeNextDue(now())) {
+      const Emission& e = *next;
+      const double lateness = now() - e.at;
+      if (lateness > 0) device.Postpone(lateness);
       if (e.hangUp) {
         if (log) log->Write(MonotonicSeconds(), "hang-up", {});
         line.Close();

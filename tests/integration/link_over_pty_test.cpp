@@ -1,0 +1,182 @@
+// The real serial link over a pseudo-terminal to dialsim, in real time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <memory>
+
+#include "device_model.h"
+#include "device_state_file.h"
+#include "link/protocol.h"
+#include "link/qt_host.h"
+#include "link/qt_serial_link.h"
+#include "support/dialsim_process.h"
+#include "support/recording_screen.h"
+
+namespace dialset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The PC empties its buffer before each upload record, so a PC that wakes
+// later than the device's pause loses characters. The machines that run the
+// tests are often busy: give them room.
+const QStringList kRoomyGap{"--gap", "70"};
+
+bool PseudoTerminalsWork() {
+  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+sim::DeviceRecords KnownRecords() {
+  sim::DeviceRecords records;
+  for (int n = 1; n <= sim::kDeviceRecordCount; ++n) {
+    records[n - 1] = "device record " + std::to_string(n);
+    records[n - 1].resize(sim::kDeviceRecordLength, n % 3 ? ' ' : '*');
+  }
+  return records;
+}
+
+class LinkOverPtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
+    folder_ = fs::temp_directory_path() /
+              ("dialset_pty_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
+    link_ = std::make_unique<QtSerialLink>(folder_);
+    // The window's 100 ms timer: it raises the poll tick and wakes waits.
+    ticker_.setInterval(100);
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { host_.SetPollTick(); });
+    ticker_.start();
+  }
+
+  void TearDown() override {
+    link_.reset();
+    if (dialsim_) {
+      EXPECT_TRUE(dialsim_->Stop()) << "dialsim ends cleanly on SIGTERM";
+      std::error_code ec;
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dialsim_->LinkPath(), ec)))
+          << "and removes its link";
+    }
+    fs::remove_all(folder_);
+  }
+
+  void StartDialsim(const QStringList& arguments = {}) {
+    std::string error;
+    ASSERT_TRUE(dialsim_->Start(arguments, error)) << error;
+  }
+
+  LinkContext Context() { return {*link_, host_, screen_, list_}; }
+
+  fs::path folder_;
+  std::unique_ptr<DialsimProcess> dialsim_;
+  std::unique_ptr<QtSerialLink> link_;
+  QtHost host_;
+  QTimer ticker_;
+  RecordingScreen screen_;
+  ParameterList list_;
+};
+
+TEST_F(LinkOverPtyTest, VersionExchangeAndACompleteUpload) {
+  ASSERT_TRUE(sim::SaveDeviceRecords(folder_ / "device.state", KnownRecords()));
+  StartDialsim(kRoomyGap);
+  ASSERT_EQ(link_->Open(1), OpenResult::Ok);
+  LinkContext c = Context();
+
+  ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+  const VersionAnswer version = ReadDeviceVersion(c, 5, "reading the version");
+  ASSERT_EQ(version.result, VersionResult::Received);
+  EXPECT_EQ(version.text, "Version 24.2");
+  EXPECT_TRUE(CompareSoftVersions(version.text, screen_.PcSoftVersion()));
+  ASSERT_EQ(WaitForReady(c, 20), ReadyResult::Ready);
+  ASSERT_EQ(UploadParameterList(c), UploadResult::Complete);
+  link_->Close();
+
+  const auto records = KnownRecords();
+  for (int n = 1; n <= kRecordCount; ++n) EXPECT_EQ(list_[n], records[n - 1]) << n;
+  EXPECT_EQ(screen_.Statuses().back(), "Uploading Parameter Nr = 24");
+  EXPECT_EQ(dialsim_->Received(), "?^?>");
+}
+
+TEST_F(LinkOverPtyTest, ACompleteDownloadReachesTheDeviceByteForByte) {
+  StartDialsim();
+  for (int n = 1; n <= kRecordCount; ++n) {
+    list_[n] = "stored " + std::to_string(n * 7919);
+    list_[n].resize(kRecordLength, ' ');
+  }
+  ASSERT_EQ(link_->Open(1), OpenResult::Ok);
+  LinkContext c = Context();
+
+  EXPECT_EQ(DownloadParameterList(c), DownloadResult::Completed);
+  EXPECT_FALSE(link_->IsOpen());
+
+  std::string records;
+  for (int n = 1; n <= kRecordCount; ++n) records += list_[n];
+  const std::string received = dialsim_->Received();
+  const auto request = received.find('<');
+  ASSERT_NE(request, std::string::npos);
+  EXPECT_EQ(received.substr(0, request), std::string(request, '?'));
+  EXPECT_EQ(received.substr(request + 1), records);
+  const auto stored = sim::LoadDeviceRecords(dialsim_->StatePath());
+  ASSERT_TRUE(stored.has_value());
+  for (int n = 1; n <= kRecordCount; ++n) EXPECT_EQ((*stored)[n - 1], list_[n]) << n;
+  EXPECT_TRUE(screen_.Messages().empty());
+}
+
+TEST_F(LinkOverPtyTest, ASilentDeviceTimesOutAfterAPollEveryTick) {
+  StartDialsim({"--fault", "silent"});
+  ASSERT_EQ(link_->Open(1), OpenResult::Ok);
+  LinkContext c = Context();
+  const double start = host_.Now();
+
+  EXPECT_EQ(WaitForReady(c, 1.5), ReadyResult::TimedOut);
+
+  EXPECT_GE(host_.Now() - start, 1.5);
+  EXPECT_LT(host_.Now() - start, 2.0);
+  const std::string polls = dialsim_->Received();
+  EXPECT_EQ(polls, std::string(polls.size(), '?'));
+  EXPECT_GE(polls.size(), 12u);
+  EXPECT_LE(polls.size(), 17u);
+}
+
+TEST_F(LinkOverPtyTest, AHangUpInTheMiddleOfAnUploadEndsItWithThePortClosed) {
+  StartDialsim(kRoomyGap + QStringList{"--fault", "hang-up:6"});
+  ASSERT_EQ(link_->Open(1), OpenResult::Ok);
+  LinkContext c = Context();
+  ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+  const double start = host_.Now();
+
+  EXPECT_EQ(UploadParameterList(c), UploadResult::PortClosed);
+
+  EXPECT_FALSE(link_->IsOpen());
+  EXPECT_LT(host_.Now() - start, 2.0) << "seen at once, not at the 10 s limit";
+  EXPECT_EQ(screen_.Statuses().back(), "Uploading Parameter Nr = 6");
+
+  // The device is back on a fresh line under the same name.
+  ASSERT_EQ(link_->Open(1), OpenResult::Ok);
+  EXPECT_EQ(WaitForReady(c, 5), ReadyResult::Ready);
+}
+
+TEST_F(LinkOverPtyTest, ANonexistentPortAndABusyPortAreToldApart) {
+  StartDialsim();
+  fs::create_symlink(folder_ / "no-such-device", folder_ / "COM7");
+  EXPECT_EQ(link_->Open(7), OpenResult::InvalidPort);
+  EXPECT_FALSE(link_->IsOpen());
+
+  ASSERT_EQ(link_->Open(1), OpenResult::Ok);
+  QtSerialLink other(folder_);
+  EXPECT_EQ(other.Open(1), OpenResult::AlreadyOpen);
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_TRUE(link_->IsOpen()) << "the first holder keeps the port";
+}
+
+}  // namespace
+}  // namespace dialset::test
