@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "link/port_file.h"
+#include "link/port_naming.h"
 #include "model/colours.h"
 #include "model/defaults.h"
 #include "window/area_commands.h"
@@ -112,6 +113,13 @@ void MainWindow::PresetPortList() {
     list.setEditText(QStringLiteral("COM Select"));
   }
   deps_.device.ChosenPort = port;
+  DescribeChosenPort();
+}
+
+void MainWindow::DescribeChosenPort() {
+  const int port = PortListIndex();
+  controls_.portList->setToolTip(
+      port > 0 ? QString::fromStdString(DescribePortTarget(deps_.folder, port)) : QString());
 }
 
 void MainWindow::SetGreenDate(const CalendarDate& today) {
@@ -156,6 +164,10 @@ void MainWindow::ConnectControls() {
   connect(controls_.cancelGreen, &QPushButton::clicked, this, &MainWindow::CancelGreenArea);
   connect(controls_.cancelYellow, &QPushButton::clicked, this, &MainWindow::CancelYellowArea);
   connect(controls_.exit, &QPushButton::clicked, this, &MainWindow::Exit);
+  // The list has no action of its own; its tooltip tells where the chosen COMn leads.
+  connect(controls_.portList, &QComboBox::currentIndexChanged, this,
+          &MainWindow::DescribeChosenPort);
+  connect(controls_.portList, &QComboBox::editTextChanged, this, &MainWindow::DescribeChosenPort);
 }
 
 void MainWindow::OrderTabStops() {

@@ -60,6 +60,7 @@ class MainWindow : public QMainWindow, public Screen {
  private:
   void StartUp();
   void PresetPortList();
+  void DescribeChosenPort();
   void SetGreenDate(const CalendarDate& today);
   void ApplyScene(const IndicatorScene& scene);
   void ConnectControls();

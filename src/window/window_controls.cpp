@@ -20,6 +20,7 @@ constexpr int kBoxHeight = 345;
 constexpr int kTallHeight = kLinePitch + kBoxHeight;  // a cell across both phone lines
 constexpr int kCellWidth = 480;
 constexpr int kPhoneWidth = 2400;
+constexpr int kYellowPhoneWidth = 2280;  // leaves the Yellow row labels room to read
 
 constexpr int kRowTops[kCallSourceCount] = {2520, 3360, 4200, 5040, 5880, 6720,
                                             7560, 8400, 8760, 9240, 9600};
@@ -38,14 +39,15 @@ struct Columns {
   int label;
   int labelWidth;
   int phone;
+  int phoneWidth;
   int delay;
   int redial;
   int silent;
   int light;
   int prio;
 };
-constexpr Columns kYellowColumns{240, 945, 1200, 3600, 4080, 4560, 5040, 5520};
-constexpr Columns kGreenColumns{12960, 1080, 8040, 10440, 10920, 11400, 11880, 12360};
+constexpr Columns kYellowColumns{240, 1050, 1320, kYellowPhoneWidth, 3600, 4080, 4560, 5040, 5520};
+constexpr Columns kGreenColumns{12960, 1170, 8040, kPhoneWidth, 10440, 10920, 11400, 11880, 12360};
 
 const Columns& ColumnsOf(Area area) {
   return area == Area::Green ? kGreenColumns : kYellowColumns;
@@ -60,9 +62,9 @@ TwipsRect SourceFieldPlace(Area area, CallSource source, SourceMember member) {
   const int top = RowTop(source);
   switch (member) {
     case SourceMember::PhNr1:
-      return {c.phone, top, kPhoneWidth, kBoxHeight};
+      return {c.phone, top, c.phoneWidth, kBoxHeight};
     case SourceMember::PhNr2:
-      return {c.phone, top + kLinePitch, kPhoneWidth, kBoxHeight};
+      return {c.phone, top + kLinePitch, c.phoneWidth, kBoxHeight};
     case SourceMember::Delay:
       return {c.delay, top, kCellWidth, kBoxHeight};
     case SourceMember::Redial1:
@@ -106,9 +108,9 @@ TwipsRect UnitFieldPlace(Area area, UnitMember member) {
   const bool green = area == Area::Green;
   switch (member) {
     case UnitMember::StaffINPhNr:
-      return {c.phone, in, kPhoneWidth, kBoxHeight};
+      return {c.phone, in, c.phoneWidth, kBoxHeight};
     case UnitMember::StaffOUTPhNr:
-      return {c.phone, RowTop(CallSource::StaffOUT), kPhoneWidth, kBoxHeight};
+      return {c.phone, RowTop(CallSource::StaffOUT), c.phoneWidth, kBoxHeight};
     case UnitMember::StaffInOutDelay:
       return {c.delay, in + kLinePitch / 2, kCellWidth, kBoxHeight};
     case UnitMember::StaffInOutSilent:
@@ -116,11 +118,11 @@ TwipsRect UnitFieldPlace(Area area, UnitMember member) {
     case UnitMember::StaffINLight:
       return {c.light, in, kCellWidth, kBoxHeight};
     case UnitMember::MaintenancePhNr:
-      return {c.phone, RowTop(CallSource::Maintenance), kPhoneWidth, kBoxHeight};
+      return {c.phone, RowTop(CallSource::Maintenance), c.phoneWidth, kBoxHeight};
     case UnitMember::MaintenanceDelay:
       return {c.delay, RowTop(CallSource::Maintenance), kCellWidth, kBoxHeight};
     case UnitMember::CancelPhNr:
-      return {c.phone, RowTop(CallSource::Cancel), kPhoneWidth, kBoxHeight};
+      return {c.phone, RowTop(CallSource::Cancel), c.phoneWidth, kBoxHeight};
     case UnitMember::CancelDelay:
       return {c.delay, RowTop(CallSource::Cancel), kCellWidth, kBoxHeight};
     case UnitMember::CancelByPhone:
@@ -204,8 +206,16 @@ QLabel* MakeLabel(QWidget& area, const QString& text, const TwipsRect& place,
   return label;
 }
 
+// Row labels and column heads stand in narrow cells: one point smaller.
+void UseSmallFont(QWidget& widget) {
+  QFont font = widget.font();
+  font.setPointSizeF(font.pointSizeF() - 1);
+  widget.setFont(font);
+}
+
 QLabel* MakeRowLabel(QWidget& area, const QString& text, const TwipsRect& place, int colour) {
   QLabel* label = MakeLabel(area, text, place);
+  UseSmallFont(*label);
   SetBackColour(*label, colour);
   label->setFrameShape(QFrame::Box);
   return label;
@@ -275,9 +285,15 @@ QWidget* MakeFieldControl(QWidget& area, Area side, const Field& field) {
 void BuildAreaLabels(QWidget& area, Area side) {
   const bool green = side == Area::Green;
   const Columns& c = ColumnsOf(side);
-  MakeLabel(area, QStringLiteral("Phone #"), {c.phone, kHeadTop, kPhoneWidth, 270});
-  MakeLabel(area, QStringLiteral(" Delay   Redial   Silent  Light   Priority"),
-            {c.delay, kHeadTop, 5 * kCellWidth, 270}, Qt::AlignLeft | Qt::AlignVCenter);
+  MakeLabel(area, QStringLiteral("Phone #"), {c.phone, kHeadTop, c.phoneWidth, 270});
+  // One head over each column; the last one is wider than its cell.
+  const std::pair<const char*, int> heads[] = {
+      {"Delay", c.delay}, {"Redial", c.redial}, {"Silent", c.silent}, {"Light", c.light}};
+  for (const auto& [head, left] : heads)
+    UseSmallFont(
+        *MakeLabel(area, QString::fromLatin1(head), {left - 60, kHeadTop, kCellWidth + 120, 270}));
+  UseSmallFont(*MakeLabel(area, QStringLiteral("Priority"),
+                          {c.prio - 120, kHeadTop, kCellWidth + 240, 270}));
 
   for (const auto& info : CallSources()) {
     const auto source = info.source;

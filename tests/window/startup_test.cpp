@@ -140,6 +140,18 @@ TEST_F(WindowTest, TextTypedIntoThePortListChoosesNoItem) {
   EXPECT_EQ(window.PortListIndex(), 7);
 }
 
+TEST_F(WindowTest, ThePortListTellsWhereTheChosenPortLeads) {
+  WritePortFileBytes("3\r\n");
+  Window();
+  auto* list = Find<QComboBox>("ComboCOMPORT");
+  EXPECT_TRUE(list->toolTip().contains("ttyS2")) << list->toolTip().toStdString();
+  std::filesystem::create_symlink("/dev/null", folder / "COM4");
+  list->setCurrentIndex(4);
+  EXPECT_TRUE(list->toolTip().contains("/dev/null")) << list->toolTip().toStdString();
+  list->setCurrentIndex(0);
+  EXPECT_TRUE(list->toolTip().isEmpty());
+}
+
 TEST_F(WindowTest, AFolderWithoutRoomForThePortFileStillStarts) {
   folder /= "missing-subfolder";  // cannot be written into
   MainWindow& window = Window();

@@ -1,0 +1,61 @@
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "commands/device_state.h"
+#include "link/qt_host.h"
+#include "link/qt_serial_link.h"
+#include "window/main_window.h"
+
+namespace {
+
+std::filesystem::path WorkingFolder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::filesystem::path(".") : folder;
+}
+
+// EXIT ends the program at once, also from inside a device command's wait:
+// the port is closed by then and no file is ever held open between steps, so
+// nothing is left to tidy but the standard streams.
+[[noreturn]] void EndNow() {
+  std::fflush(nullptr);
+  std::quick_exit(0);
+}
+
+// For the documentation's picture only: DIALSET_SCREENSHOT=path saves the
+// window as it opens and leaves.
+void SaveScreenshotIfAsked(QApplication& app, QWidget& window) {
+  const QByteArray path = qgetenv("DIALSET_SCREENSHOT");
+  if (path.isEmpty()) return;
+  QTimer::singleShot(800, &app, [&app, &window, path] {
+    const bool saved = window.grab().save(QString::fromLocal8Bit(path));
+    std::fprintf(stderr, saved ? "saved %s\n" : "could not save %s\n", path.constData());
+    app.exit(saved ? 0 : 1);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const std::filesystem::path folder = WorkingFolder();
+
+  dialset::QtHost host;
+  dialset::QtSerialLink link(folder);
+  dialset::DeviceState device;
+  // The device and palette commands are not wired to their buttons yet.
+  dialset::MainWindow window({host, link, device, folder, {}, EndNow, {}});
+
+  // Without a window manager a maximised window keeps its own size, so it is
+  // given the screen's size as well.
+  if (QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
+  window.showMaximized();
+
+  SaveScreenshotIfAsked(app, window);
+  return app.exec();
+}
