@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/command_wiring.h"
 #include "commands/device_state.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -48,8 +49,8 @@ int main(int argc, char** argv) {
   dialset::QtHost host;
   dialset::QtSerialLink link(folder);
   dialset::DeviceState device;
-  // The device and palette commands are not wired to their buttons yet.
   dialset::MainWindow window({host, link, device, folder, {}, EndNow, {}});
+  dialset::WireCommands(window, link, host, device, folder);
 
   // Without a window manager a maximised window keeps its own size, so it is
   // given the screen's size as well.

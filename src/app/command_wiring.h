@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+
+#include "commands/device_state.h"
+#include "link/host.h"
+#include "link/serial_link.h"
+#include "window/main_window.h"
+
+namespace dialset {
+
+// Puts the device commands, Verify and the palette commands behind the
+// window's buttons. The window, link, host and state must outlive it.
+void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
+                  const std::filesystem::path& folder);
+
+}  // namespace dialset
