@@ -1,0 +1,138 @@
+// The whole program as a technician meets it: the real window (offscreen),
+// the real serial link over a pseudo-terminal, dialsim as the unit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/command_wiring.h"
+#include "device_state_file.h"
+#include "link/port_file.h"
+#include "link/qt_host.h"
+#include "link/qt_serial_link.h"
+#include "model/parameter_list.h"
+#include "support/dialsim_process.h"
+#include "window/main_window.h"
+
+namespace dialset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool PseudoTerminalsWork() {
+  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+struct Shown {
+  std::string prompt;
+  std::string title;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) { *os << '"' << s.title << "\" | \"" << s.prompt << '"'; }
+
+// One run of the program: a window with its own host, link and state, in the
+// shared working folder. Questions are answered Yes.
+struct ProgramRun {
+  explicit ProgramRun(const fs::path& folder)
+      : link(folder),
+        window({host, link, state, folder, [] { return CalendarDate{2019, 3, 4}; },
+                [this] { ended = true; },
+                [this](const std::string& prompt, const std::string& title, bool) {
+                  shown.push_back({prompt, title});
+                  return true;
+                }}) {
+    WireCommands(window, link, host, state, folder);
+    window.show();
+  }
+
+  template <typename T>
+  T* Control(const char* name) {
+    T* control = window.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  QtHost host;
+  QtSerialLink link;
+  DeviceState state;
+  std::vector<Shown> shown;
+  bool ended = false;
+  MainWindow window;
+};
+
+class StoreEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
+    folder_ = fs::temp_directory_path() / ("dialset_e2e_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ASSERT_TRUE(WritePortFile(folder_, 1));
+    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
+    std::string error;
+    // A roomy pause between records: the test machine may be busy.
+    ASSERT_TRUE(dialsim_->Start({"--gap", "70"}, error)) << error;
+  }
+
+  void TearDown() override {
+    if (dialsim_) EXPECT_TRUE(dialsim_->Stop());
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  std::unique_ptr<DialsimProcess> dialsim_;
+};
+
+TEST_F(StoreEndToEndTest, StoredValuesReachTheUnitAndAreProvedByReadingBack) {
+  auto first = std::make_unique<ProgramRun>(folder_);
+  ASSERT_EQ(first->Control<QComboBox>("ComboCOMPORT")->currentIndex(), 1) << "preset from CommPort";
+
+  // Typed through the editors, as a technician would.
+  QTest::keyClicks(first->Control<QLineEdit>("TxtRedButtNewPhNr1"), "0044123456");
+  QTest::keyClicks(first->Control<QLineEdit>("TxtRF1ButtNewPhNr1"), "*99#");
+  QTest::keyClicks(first->Control<QLineEdit>("TxtNewFacilityName"), "StMary,North");
+  QTest::keyClicks(first->Control<QLineEdit>("TxtNewRoomNr"), "204");
+  QTest::keyClicks(first->Control<QLineEdit>("TxtNewSerialNr"), "SN-0042");
+  first->Control<QPushButton>("CmdBedButtNewLight")->click();      // W
+  first->Control<QPushButton>("CmdCodeBlueButtNewPrio")->click();  // 6 -> 1
+  const UnitConfiguration green = first->window.ReadArea(Area::Green);
+  ASSERT_EQ(green.Source(CallSource::CallButt).PhNr1, "0044123456");
+
+  first->Control<QPushButton>("CmdStoreNextValues")->click();
+
+  EXPECT_EQ(first->shown,
+            (std::vector<Shown>{
+                {"  STORE in DEVICE !  Device Soft Version Is Correct !  ", "Store into Device"},
+                {"  VERIFY SUCEEDED !  ", "Verify"}}));
+  ParameterList packed;
+  PackParameterList(green, packed);
+  const auto held = sim::LoadDeviceRecords(dialsim_->StatePath());
+  ASSERT_TRUE(held.has_value());
+  for (int n = 1; n <= kRecordCount; ++n) EXPECT_EQ((*held)[n - 1], packed[n]) << "record " << n;
+  const UnitConfiguration yellow = first->window.ReadArea(Area::Yellow);
+  EXPECT_EQ(yellow, UnpackToYellowArea(packed));
+  EXPECT_FALSE(first->link.IsOpen());
+  EXPECT_TRUE(first->Control<QPushButton>("CmdReadDevice")->isEnabled());
+  first.reset();
+
+  // A window started afresh reads the same unit and shows the same values.
+  ProgramRun second(folder_);
+  second.Control<QPushButton>("CmdReadDevice")->click();
+  EXPECT_TRUE(second.shown.empty());
+  EXPECT_EQ(second.window.ReadArea(Area::Yellow), yellow);
+  EXPECT_EQ(second.window.DeviceSoftVersion(), "Version 24.2");
+  EXPECT_FALSE(second.link.IsOpen());
+}
+
+}  // namespace
+}  // namespace dialset::test
