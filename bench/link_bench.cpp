@@ -4,11 +4,11 @@
 //     device for 10 s (a loop that spins would use a whole core);
 //  2. the delay from dialsim's "!" to the PC's next byte, over many
 //     downloads, as dialsim's own log times them.
-#include <QCoreApplication>
-#include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -49,8 +49,8 @@ struct Bench {
 };
 
 fs::path FreshFolder(const char* name) {
-  const fs::path folder = fs::temp_directory_path() / (std::string("dialset_bench_") + name + "_" +
-                                                       std::to_string(getpid()));
+  const fs::path folder = fs::temp_directory_path() /
+                          (std::string("dialset_bench_") + name + "_" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

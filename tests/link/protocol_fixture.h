@@ -45,17 +45,6 @@ class ProtocolTest : public ::testing::Test {
     return times;
   }
 
-  // Notes at every tick whether the port is open, to tell afterwards when
-  // it was closed.
-  void WatchPort() {
-    host.onTick = [this] { portOpenAt.push_back({host.Now(), link->IsOpen()}); };
-  }
-  struct PortSample {
-    double at;
-    bool open;
-  };
-  std::vector<PortSample> portOpenAt;
-
   SimHost host;
   RecordingScreen screen;
   ParameterList list;
