@@ -55,7 +55,8 @@ std::string FaultModeHelp() {
   for (const auto& f : kFaults) {
     std::string name = f.name;
     if (f.kind == Fault::DoubleMarks || f.defaultArg != 0) name += "[:K]";
-    help += "  " + name + std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') + f.help;
+    help += std::string(20, ' ') + name +
+            std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') + f.help;
     if (f.defaultArg != 0) help += " (K=" + std::to_string(f.defaultArg) + ")";
     help += "\n";
   }

@@ -52,7 +52,7 @@ void PrintHelp() {
       "                    9600 baud (about 1.04 ms a character)\n"
       "  --fault MODE[:K]  misbehave in one way:\n"
       "%s"
-      "                    other-version  reports \"Version 24.3\" (like --version)\n"
+      "                    other-version     reports \"Version 24.3\" (like --version)\n"
       "  --log FILE        write every character received and sent, one line per\n"
       "                    piece: monotonic seconds, in/out, the characters with\n"
       "                    \\\\, \\r, \\n and other control characters as \\xNN\n"
