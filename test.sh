@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole suite with one ctest call.
+# Installs what is missing, builds, and runs the whole suite with one ctest
+# call; then builds the suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs it once more. Exits non-zero on any
+# failure. SANITIZE=0 skips the second pass.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build" -j"$(nproc)"
+jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+run_suite() {  # build folder, then extra cmake arguments
+  local build=$1
+  shift
+  cmake -S . -B "$build" "$@" >/dev/null
+  cmake --build "$build" -j"$jobs"
+  ctest --test-dir "$build" --output-on-failure -j"$jobs"
+}
+
+run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+
+if [ "${SANITIZE:-1}" != 0 ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+  run_suite "${SANITIZE_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=Debug -DDIALSET_SANITIZE=ON
+fi

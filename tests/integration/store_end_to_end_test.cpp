@@ -38,14 +38,19 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-void PrintTo(const Shown& s, std::ostream* os) { *os << '"' << s.title << "\" | \"" << s.prompt << '"'; }
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << '"' << s.title << "\" | \"" << s.prompt << '"';
+}
 
 // One run of the program: a window with its own host, link and state, in the
 // shared working folder. Questions are answered Yes.
 struct ProgramRun {
   explicit ProgramRun(const fs::path& folder)
       : link(folder),
-        window({host, link, state, folder, [] { return CalendarDate{2019, 3, 4}; },
+        window({host, link, state, folder,
+                [] {
+                  return CalendarDate{2019, 3, 4};
+                },
                 [this] { ended = true; },
                 [this](const std::string& prompt, const std::string& title, bool) {
                   shown.push_back({prompt, title});
@@ -85,7 +90,9 @@ class StoreEndToEndTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (dialsim_) EXPECT_TRUE(dialsim_->Stop());
+    if (dialsim_) {
+      EXPECT_TRUE(dialsim_->Stop());
+    }
     fs::remove_all(folder_);
   }
 
