@@ -1,16 +1,37 @@
 #include "device_command.h"
 
-namespace dialset {
+#include "link/port_file.h"
 
-bool PortChosen(int listIndex) {
-  return listIndex > 0;
-}
+namespace dialset {
 
 void ShowAllIndicators(Screen& screen) {
   for (auto e :
        {IndicatorElement::YellowHand, IndicatorElement::YellowShape, IndicatorElement::GreenHand,
         IndicatorElement::GreenShape, IndicatorElement::ReadDots, IndicatorElement::StoreDots})
     screen.SetIndicatorVisible(e, true);
+}
+
+void BeginConnecting(DeviceCommandContext& c, std::string_view status) {
+  IndicatorFlags& flags = c.screen.Indicators();
+  flags.UploadBusy = false;
+  flags.UploadStreaming = false;
+  c.screen.SetIndicatorVisible(IndicatorElement::StoreDots, false);
+  c.screen.SetIndicatorVisible(IndicatorElement::GreenHand, false);
+  c.screen.SetIndicatorVisible(IndicatorElement::GreenShape, false);
+  c.screen.SetIndicatorVisible(IndicatorElement::YellowHand, true);
+  c.screen.SetIndicatorVisible(IndicatorElement::YellowShape, true);
+  c.screen.SetCommandsEnabled(false);
+  flags.ReadDotIndex = 0;
+  c.screen.SetStatus(status);
+  flags.UploadBusy = true;
+}
+
+bool TakePortChoice(DeviceCommandContext& c) {
+  const int chosen = c.screen.PortListIndex();
+  if (chosen <= 0) return false;
+  c.state.ChosenPort = chosen;
+  WritePortFile(c.folder, chosen);
+  return true;
 }
 
 }  // namespace dialset

@@ -23,10 +23,17 @@ struct DeviceCommandContext {
   }
 };
 
-// The port list's choice: 0 ("COM Select"), or no item chosen, means no port.
-bool PortChosen(int listIndex);
-
-// Hides or shows every indicator element of one side, or all of them.
+// Shows every indicator element.
 void ShowAllIndicators(Screen& screen);
+
+// The first steps of reaching the device to read from it, for both commands:
+// the yellow side shown and the green one hidden, the commands locked, the
+// status shown and the yellow hand set swinging.
+void BeginConnecting(DeviceCommandContext& c, std::string_view status);
+
+// Takes the port list's choice as ChosenPort and writes it to "CommPort" (a
+// failed write is passed over). False, with nothing changed, when no port is
+// chosen: "COM Select", or no item at all.
+bool TakePortChoice(DeviceCommandContext& c);
 
 }  // namespace dialset

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "link/port_file.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -13,14 +12,6 @@ constexpr std::string_view kTitle = "Read from Device";
 constexpr int kEndedYellowHandLeft = kYellowHandHome + kHandStep;
 constexpr double kFirstPollLimit = 10;
 constexpr double kParameterPollLimit = 20;
-
-void ShowYellowSide(Screen& screen) {
-  screen.SetIndicatorVisible(IndicatorElement::StoreDots, false);
-  screen.SetIndicatorVisible(IndicatorElement::GreenHand, false);
-  screen.SetIndicatorVisible(IndicatorElement::GreenShape, false);
-  screen.SetIndicatorVisible(IndicatorElement::YellowHand, true);
-  screen.SetIndicatorVisible(IndicatorElement::YellowShape, true);
-}
 
 void Lower(IndicatorFlags& flags) {
   flags.UploadBusy = false;
@@ -62,20 +53,11 @@ void ShowTimeout(DeviceCommandContext& c, std::string_view prompt) {
 // Port choice, connection and version check of the button entry. Returns
 // true when the versions match and the parameter phase may follow.
 bool ConnectAndCheckVersion(DeviceCommandContext& c) {
-  Lower(c.screen.Indicators());
-  ShowYellowSide(c.screen);
-  c.screen.SetCommandsEnabled(false);
-  c.screen.Indicators().ReadDotIndex = 0;
-  c.screen.SetStatus("Trying to Connect (Device Soft Version Read-Button) !");
-  c.screen.Indicators().UploadBusy = true;
-
-  const int chosen = c.screen.PortListIndex();
-  if (!PortChosen(chosen)) {
+  BeginConnecting(c, "Trying to Connect (Device Soft Version Read-Button) !");
+  if (!TakePortChoice(c)) {
     c.screen.ShowMessage("  Select COM PORT !    ", kTitle);
     return false;
   }
-  c.state.ChosenPort = chosen;
-  WritePortFile(c.folder, chosen);  // a failed write is passed over
 
   c.CloseIfOpen();
   if (ReportedOpenFailure(c, c.link.Open(c.state.ChosenPort))) return false;
@@ -124,12 +106,7 @@ enum class FaultHandling { Report, HandBack };
 // sequence is left to the caller, except where a fault is handed back.
 ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
   c.state.ReadAfterStore = false;
-  Lower(c.screen.Indicators());
-  ShowYellowSide(c.screen);
-  c.screen.SetCommandsEnabled(false);
-  c.screen.Indicators().ReadDotIndex = 0;
-  c.screen.SetStatus("Trying to Connect! ");
-  c.screen.Indicators().UploadBusy = true;
+  BeginConnecting(c, "Trying to Connect! ");
 
   if (!c.link.IsOpen()) {
     const OpenResult opened = c.link.Open(c.state.ChosenPort);

@@ -3,7 +3,6 @@
 #include "commands/read_from_device.h"
 #include "commands/validation.h"
 #include "commands/verify.h"
-#include "link/port_file.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -69,25 +68,12 @@ bool OpenPort(DeviceCommandContext& c) {
 // Steps up to the version answer. Returns true when the version record came.
 bool ConnectAndReadVersion(DeviceCommandContext& c) {
   c.state.ReadAfterStore = false;
-  LowerUpload(c.screen.Indicators());
-  c.screen.SetIndicatorVisible(IndicatorElement::StoreDots, false);
-  c.screen.SetIndicatorVisible(IndicatorElement::GreenHand, false);
-  c.screen.SetIndicatorVisible(IndicatorElement::GreenShape, false);
-  c.screen.SetIndicatorVisible(IndicatorElement::YellowHand, true);
-  c.screen.SetIndicatorVisible(IndicatorElement::YellowShape, true);
-  c.screen.SetCommandsEnabled(false);
-  c.screen.Indicators().ReadDotIndex = 0;
-  c.screen.SetStatus("Trying to Connect (Device Soft Version UpLoading) !");
-  c.screen.Indicators().UploadBusy = true;
-
-  const int chosen = c.screen.PortListIndex();
-  if (!PortChosen(chosen)) {
+  BeginConnecting(c, "Trying to Connect (Device Soft Version UpLoading) !");
+  if (!TakePortChoice(c)) {
     c.screen.ShowMessage("  Select COM PORT !  ", kTitle);
     VersionFailureEnd(c);
     return false;
   }
-  c.state.ChosenPort = chosen;
-  WritePortFile(c.folder, chosen);  // a failed write is passed over
   if (!OpenPort(c)) return false;
 
   LinkContext link = c.Link();
