@@ -262,3 +262,64 @@ TEST_F(StoreTest, APortLostBeforeTheDownloadEndsAsAVersionFailure) {
 
 }  // namespace
 }  // namespace dialset::test
+
+namespace dialset::test {
+namespace {
+
+// What the indicators show, as "flags shown": the flags upload busy, upload
+// streaming, download busy, download streaming; then whether the yellow hand,
+// the green hand, all read dots and all store dots are shown.
+class StorePhaseTest : public StoreTest {
+ protected:
+  std::string Now() {
+    const IndicatorFlags& f = screen.flags;
+    std::string s;
+    for (bool b : {f.UploadBusy, f.UploadStreaming, f.DownloadBusy, f.DownloadStreaming})
+      s += b ? '1' : '0';
+    s += ' ';
+    for (auto e : {IndicatorElement::YellowHand, IndicatorElement::GreenHand,
+                   IndicatorElement::ReadDots, IndicatorElement::StoreDots})
+      s += screen.visible[e] ? '1' : '0';
+    return s;
+  }
+  // Each phase once, in the order first seen.
+  std::vector<std::string> seen;
+  void Sample() {
+    if (seen.empty() || seen.back() != Now()) seen.push_back(Now());
+  }
+};
+
+TEST_F(StorePhaseTest, TheIndicatorsFollowTheDirectionOfEachPhase) {
+  host.onTick = [this] { Sample(); };
+  screen.onStatus = [this] { Sample(); };
+  int storeDotIndexAtQuestion = -1;
+  bool readAfterStoreAtQuestion = false;
+  screen.onMessage = [&](const std::string& prompt, const std::string&) {
+    if (prompt.find("STORE in DEVICE") == std::string::npos) return;
+    storeDotIndexAtQuestion = screen.flags.StoreDotIndex;
+    readAfterStoreAtQuestion = state.ReadAfterStore;
+    Sample();
+  };
+  screen.flags.StoreDotIndex = 5;
+  Store();
+
+  // While a read runs, its dots are shown one at a time by the running
+  // light, so the row as a whole stays hidden during the read-back.
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "0000 1010",  // the yellow side is shown
+                      "1000 1010",  // reaching the device for its version
+                      "1100 1010",  // the version flows in
+                      "0000 0101",  // the version is correct: the question
+                      "0010 0101",  // waiting for the device to take records
+                      "0011 0101",  // records flow out, then the pause after the last
+                      "0000 1000",  // the read-back begins
+                      "1100 1000",  // records flow in
+                      "0000 1111",  // the read-back's end
+                  }));
+  EXPECT_EQ(storeDotIndexAtQuestion, 0);
+  EXPECT_TRUE(readAfterStoreAtQuestion);
+  ExpectAtRest();
+}
+
+}  // namespace
+}  // namespace dialset::test

@@ -7,9 +7,9 @@ namespace dialset::test {
 
 RecordingScreen::RecordingScreen()
     : green(GreenAreaDefaults({2007, 5, 17})), yellow(EmptyYellowArea()) {
-  for (auto e : {IndicatorElement::YellowHand, IndicatorElement::YellowShape,
-                 IndicatorElement::GreenHand, IndicatorElement::GreenShape,
-                 IndicatorElement::ReadDots, IndicatorElement::StoreDots})
+  for (auto e :
+       {IndicatorElement::YellowHand, IndicatorElement::YellowShape, IndicatorElement::GreenHand,
+        IndicatorElement::GreenShape, IndicatorElement::ReadDots, IndicatorElement::StoreDots})
     visible[e] = true;
 }
 
@@ -46,6 +46,7 @@ void RecordingScreen::WriteArea(Area area, const UnitConfiguration& config) {
 void RecordingScreen::SetStatus(std::string_view text) {
   status = text;
   events.push_back("status:" + status);
+  if (onStatus) onStatus();
 }
 
 void RecordingScreen::ShowMessage(std::string_view prompt, std::string_view title) {

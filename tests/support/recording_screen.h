@@ -24,6 +24,8 @@ class RecordingScreen : public Screen {
   std::deque<bool> answers;  // scripted Yes (true) / No (false)
   // Called for every message or question, after it is recorded.
   std::function<void(const std::string& prompt, const std::string& title)> onMessage;
+  // Called after every status text is shown.
+  std::function<void()> onStatus;
 
   UnitConfiguration green;
   UnitConfiguration yellow;
