@@ -1,0 +1,85 @@
+// The palette line reader on arbitrary file contents: it never reads past
+// the content, gives exactly 88 fields or none, keeps colours in range, and
+// whatever it accepts is written back as a line that reads to the same
+// values, whatever follows that line.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "fuzz_require.h"
+#include "model/field_table.h"
+#include "palettes/palette_record.h"
+
+namespace dialset::fuzz {
+namespace {
+
+constexpr int kLargestColour = 0xFFFFFF;
+// The fields that hold a light's colour: the eighth of each full source,
+// and the staff presence light's.
+const std::set<int> kColourFields = {8, 16, 24, 32, 40, 48, 56, 62};
+const std::set<int> kReservedFields = {69, 70, 78, 79};
+
+void CheckWrittenAgain(const UnitConfiguration& values, std::string_view content) {
+  const std::string line = FormatPaletteRecord(values);
+  FUZZ_REQUIRE(line.size() >= 2 && line.ends_with("\r\n"));
+  if (FirstUnstorableText(values)) return;  // a quote cannot be written back
+
+  const auto fields = SplitPaletteFields(line);
+  FUZZ_REQUIRE(fields.has_value());
+  for (int reserved : kReservedFields) FUZZ_REQUIRE((*fields)[reserved - 1].empty());
+
+  const ParsedPalette again = ParsePaletteRecord(line);
+  FUZZ_REQUIRE(again.fault == PaletteFault::None && again.values);
+  FUZZ_REQUIRE(*again.values == values);
+  FUZZ_REQUIRE(FormatPaletteRecord(*again.values) == line);
+
+  // Whatever follows the 88th field is ignored.
+  const ParsedPalette followed = ParsePaletteRecord(line + std::string(content));
+  FUZZ_REQUIRE(followed.values && *followed.values == values);
+}
+
+}  // namespace
+}  // namespace dialset::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace dialset;
+  using namespace dialset::fuzz;
+  const std::string_view content(reinterpret_cast<const char*>(data), size);
+
+  const auto fields = SplitPaletteFields(content);
+  const ParsedPalette parsed = ParsePaletteRecord(content);
+  FUZZ_REQUIRE(fields.has_value() == (parsed.fault != PaletteFault::MissingFields));
+  if (fields) {
+    FUZZ_REQUIRE(fields->size() == kPaletteFieldCount);
+    size_t characters = 0;
+    for (const auto& field : *fields) characters += field.size();
+    FUZZ_REQUIRE(characters <= size);
+  }
+  switch (parsed.fault) {
+    case PaletteFault::None:
+      FUZZ_REQUIRE(parsed.values.has_value());
+      break;
+    case PaletteFault::MissingFields:
+      FUZZ_REQUIRE(!parsed.values);
+      break;
+    case PaletteFault::ColourNotANumber:
+      FUZZ_REQUIRE(!parsed.values);
+      FUZZ_REQUIRE(kColourFields.count(parsed.faultField) == 1);
+      break;
+  }
+  if (!parsed.values) return 0;
+
+  const UnitConfiguration& values = *parsed.values;
+  // The installation date is never taken from a palette.
+  FUZZ_REQUIRE(values.YearIndex == 0 && values.MonthIndex == 0 && values.DateIndex == 0);
+  FUZZ_REQUIRE(values.YearText.empty() && values.MonthText.empty() && values.DateText.empty());
+  for (const Field& field : Fields()) {
+    if (field.kind != FieldKind::Light) continue;
+    const int colour = LightColourOf(values, field.id);
+    FUZZ_REQUIRE(colour >= 0 && colour <= kLargestColour);
+  }
+  CheckWrittenAgain(values, content);
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "script_link.h"
+
+#include <algorithm>
+
+namespace dialset::fuzz {
+
+ScriptLink::ScriptLink(test::SimHost& host, std::vector<LineStep> steps, bool openAtStart)
+    : host_(host), steps_(std::move(steps)), scriptTime_(host.Now()), open_(openAtStart) {
+  PlayScript();
+}
+
+OpenResult ScriptLink::Open(int) {
+  if (open_) return OpenResult::AlreadyOpen;
+  open_ = true;
+  buffer_.clear();
+  line_.clear();
+  return OpenResult::Ok;
+}
+
+void ScriptLink::Close() {
+  open_ = false;
+  closedAt = host_.Now();
+}
+
+void ScriptLink::Send(std::string_view bytes) {
+  sent.push_back({host_.Now(), ticks, std::string(bytes), open_});
+  if (!open_) return;
+  openSendTimes_.push_back(host_.Now());
+  PlayScript();
+}
+
+void ScriptLink::PlayScript() {
+  for (; nextStep_ < steps_.size(); ++nextStep_) {
+    const LineStep& step = steps_[nextStep_];
+    switch (step.kind) {
+      case LineStep::Kind::Wait:
+        scriptTime_ += step.seconds;
+        break;
+      case LineStep::Kind::AwaitSend: {
+        // The first send at or after the script's time that no earlier
+        // await-send took; until it comes, the script rests here.
+        while (sendsAnswered_ < openSendTimes_.size() &&
+               openSendTimes_[sendsAnswered_] < scriptTime_)
+          ++sendsAnswered_;
+        if (sendsAnswered_ == openSendTimes_.size()) return;
+        scriptTime_ = openSendTimes_[sendsAnswered_++];
+        break;
+      }
+      case LineStep::Kind::Bytes:
+        host_.Schedule(scriptTime_, [this, bytes = step.bytes] {
+          if (!open_) return;
+          line_ += bytes;
+          FillBuffer();
+        });
+        break;
+      case LineStep::Kind::HangUp:
+        host_.Schedule(scriptTime_, [this] { open_ = false; });
+        break;
+    }
+  }
+}
+
+void ScriptLink::FillBuffer() {
+  const size_t room = kReceiveBufferSize - std::min(kReceiveBufferSize, buffer_.size());
+  buffer_ += line_.substr(0, room);
+  line_.erase(0, room);
+}
+
+int ScriptLink::ReceivedCount() {
+  return open_ ? static_cast<int>(buffer_.size()) : 0;
+}
+
+void ScriptLink::DiscardInput() {
+  buffer_.clear();
+  line_.clear();
+}
+
+std::string ScriptLink::TakeInput() {
+  if (!open_) return {};
+  std::string bytes = std::move(buffer_);
+  buffer_.clear();
+  FillBuffer();
+  taken.push_back({host_.Now(), sent.size(), bytes});
+  return bytes;
+}
+
+}  // namespace dialset::fuzz

@@ -1,0 +1,64 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "line_script.h"
+#include "link/serial_link.h"
+#include "support/sim_host.h"
+
+namespace dialset::fuzz {
+
+// A SerialLink whose far end plays a line script on the simulated clock.
+// Like the real port it holds at most 25 received characters; the rest wait
+// on the line until there is room, and DiscardInput drops both. Characters
+// that reach a closed port are lost. It keeps what the PC did, with times,
+// for the invariants to look at.
+class ScriptLink : public SerialLink {
+ public:
+  ScriptLink(test::SimHost& host, std::vector<LineStep> steps, bool openAtStart);
+
+  struct Sent {
+    double at;
+    long tick;  // the host's tick count at the moment
+    std::string bytes;
+    bool portOpen;
+  };
+  struct Taken {
+    double at;
+    size_t sendsBefore;  // how many pieces had been sent by then
+    std::string bytes;
+  };
+  std::vector<Sent> sent;
+  std::vector<Taken> taken;
+  double closedAt = -1;  // when the PC closed the port, if it did
+
+  long ticks = 0;  // counted by the fuzz target from the host's tick
+
+  OpenResult Open(int port) override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  void Send(std::string_view bytes) override;
+  int ReceivedCount() override;
+  void DiscardInput() override;
+  std::string TakeInput() override;
+
+  static constexpr size_t kReceiveBufferSize = 25;
+
+ private:
+  // Schedules the script's steps up to the next await-send that no send
+  // has answered yet.
+  void PlayScript();
+  void FillBuffer();
+
+  test::SimHost& host_;
+  std::vector<LineStep> steps_;
+  size_t nextStep_ = 0;
+  double scriptTime_ = 0;
+  size_t sendsAnswered_ = 0;
+  std::vector<double> openSendTimes_;
+  bool open_;
+  std::string buffer_;
+  std::string line_;
+};
+
+}  // namespace dialset::fuzz

@@ -1,0 +1,194 @@
+// Writes the seed corpora of the fuzz targets: real palette lines, packed
+// parameter records, and line scripts of a good device and of the usual
+// faulty ones. Run by tools/fuzz.sh --write-seeds; the seeds it writes are
+// kept in the repository.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "line_script.h"
+#include "model/defaults.h"
+#include "model/parameter_list.h"
+#include "palettes/palette_fixtures.h"
+#include "palettes/palette_record.h"
+
+namespace fs = std::filesystem;
+using namespace dialset;
+using namespace dialset::fuzz;
+
+namespace {
+
+void Write(const fs::path& dir, const std::string& name, const std::string& bytes) {
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+const CalendarDate kInstalled{2007, 5, 17};
+
+// --- palette lines --------------------------------------------------------
+
+void WritePaletteSeeds(const fs::path& dir) {
+  const std::string defaults = FormatPaletteRecord(GreenAreaDefaults(kInstalled));
+  const std::string filled = test::kFilledLine;
+  Write(dir, "defaults", defaults);
+  Write(dir, "filled", filled);
+  Write(dir, "filled_lf_only", filled.substr(0, filled.size() - 2) + "\n");
+  Write(dir, "filled_then_more", filled + filled);
+  Write(dir, "87_fields", filled.substr(0, filled.rfind(',')) + "\r\n");
+  std::string badColour = filled;
+  badColour.replace(badColour.find("16777215"), 8, "-1");
+  Write(dir, "colour_not_a_number", badColour);
+  std::string unquoted = defaults;
+  for (char& c : unquoted)
+    if (c == '"') c = ' ';
+  Write(dir, "no_quotes", unquoted);
+}
+
+// --- parameter records, as the unpack target reads them ---------------------
+
+// FuzzedDataProvider's random-length strings: a backslash is doubled, and
+// a backslash followed by anything else ends the string.
+std::string ProviderStrings(const std::vector<std::string>& cells) {
+  std::string out;
+  for (const auto& cell : cells) {
+    for (char c : cell) {
+      out += c;
+      if (c == '\\') out += '\\';
+    }
+    out += "\\e";
+  }
+  return out;
+}
+
+std::vector<std::string> Cells(const UnitConfiguration& green) {
+  ParameterList list;
+  PackParameterList(green, list);
+  std::vector<std::string> cells;
+  for (int n = 1; n <= kRecordCount; ++n) cells.push_back(list[n]);
+  return cells;
+}
+
+void WriteRecordSeeds(const fs::path& dir) {
+  const auto defaults = Cells(GreenAreaDefaults(kInstalled));
+  const auto filled = Cells(test::FilledGreenArea());
+  Write(dir, "defaults", ProviderStrings(defaults));
+  Write(dir, "filled", ProviderStrings(filled));
+  auto shortCells = filled;
+  for (auto& cell : shortCells) cell.resize(cell.size() / 3);
+  Write(dir, "short_cells", ProviderStrings(shortCells));
+  auto odd = defaults;
+  odd[19] = "9999 12 1.5 19 13 7 ";      // cell 20: year 19, month 13
+  odd[20] = "YNYNYNYNWRGBX R Q123456Z";  // cell 21: unknown light letters
+  odd[21] = " 1.2 3 . 45 6 7 8 9 YN  ";
+  odd[23] = "   ROOM 1  SERIAL 2 3456";
+  Write(dir, "odd_values", ProviderStrings(odd));
+}
+
+// --- line scripts for the protocol operations -----------------------------
+
+LineStep Bytes(std::string bytes) {
+  return {LineStep::Kind::Bytes, std::move(bytes), 0};
+}
+LineStep Wait(double seconds) {
+  return {LineStep::Kind::Wait, {}, seconds};
+}
+LineStep AwaitSend() {
+  return {LineStep::Kind::AwaitSend, {}, 0};
+}
+LineStep HangUp() {
+  return {LineStep::Kind::HangUp, {}, 0};
+}
+
+constexpr int kLimit10 = 0;
+constexpr int kLimit5 = 2;
+
+ProtocolCase Case(Operation op, int limitIndex, std::vector<LineStep> steps) {
+  ProtocolCase c;
+  c.operation = op;
+  c.pollTickAtStart = true;
+  c.limitIndex = limitIndex;
+  c.steps = std::move(steps);
+  return c;
+}
+
+// Answers the PC's first `answers` sends each with a lone "!" after 5 ms.
+std::vector<LineStep> ReadyAnswers(int answers, std::vector<LineStep> steps = {}) {
+  for (int i = 0; i < answers; ++i)
+    for (auto step : {AwaitSend(), Wait(0.005), Bytes("!")}) steps.push_back(step);
+  return steps;
+}
+
+// After ">": the records 30 ms apart, then `last`.
+std::vector<LineStep> UploadAnswer(const std::vector<std::string>& records, std::string last) {
+  std::vector<LineStep> steps{AwaitSend()};
+  for (const auto& record : records) {
+    steps.push_back(Wait(0.03));
+    steps.push_back(Bytes(record));
+  }
+  steps.push_back(Wait(0.03));
+  if (!last.empty()) steps.push_back(Bytes(last));
+  return steps;
+}
+
+void WriteProtocolSeeds(const fs::path& dir) {
+  auto write = [&](const std::string& name, const ProtocolCase& c) {
+    Write(dir, name, EncodeCase(c));
+  };
+  using Op = Operation;
+  write("ready_at_once", Case(Op::WaitForReady, kLimit10, ReadyAnswers(1)));
+  write("ready_silent", Case(Op::WaitForReady, kLimit5, {}));
+  write("ready_after_two_marks", Case(Op::WaitForReady, kLimit10,
+                                      {AwaitSend(), Wait(0.01), Bytes("!!"), Wait(0.3),
+                                       Bytes("noise"), Wait(0.2), Bytes("!")}));
+
+  const std::string dashes12(12, '-');
+  write("version_good",
+        Case(Op::ReadDeviceVersion, kLimit5,
+             {AwaitSend(), Wait(0.02), Bytes("Version 24.2"), Wait(0.05), Bytes(dashes12)}));
+  write("version_glued", Case(Op::ReadDeviceVersion, kLimit5,
+                              {AwaitSend(), Wait(0.02), Bytes("Version 24.2" + dashes12)}));
+  write("version_marker_first",
+        Case(Op::ReadDeviceVersion, kLimit5, {AwaitSend(), Wait(0.02), Bytes(dashes12)}));
+  write("version_no_marker",
+        Case(Op::ReadDeviceVersion, kLimit5, {AwaitSend(), Wait(0.02), Bytes("Version 24.3")}));
+
+  const auto records = Cells(test::FilledGreenArea());
+  const std::string dashes24(24, '-');
+  write("upload_good", Case(Op::Upload, kLimit10, UploadAnswer(records, dashes24)));
+  write("upload_marker_after_23",
+        Case(Op::Upload, kLimit10,
+             UploadAnswer(std::vector<std::string>(records.begin(), records.end() - 1), dashes24)));
+  write("upload_wrong_25th", Case(Op::Upload, kLimit10, UploadAnswer(records, records[0])));
+  auto hungUp = UploadAnswer(std::vector<std::string>(records.begin(), records.begin() + 10), "");
+  hungUp.push_back(HangUp());
+  write("upload_hang_up_after_10", Case(Op::Upload, kLimit10, hungUp));
+
+  // A download: "!" for the poll, for "<" and after each of records 1 to 23.
+  write("download_good", Case(Op::Download, kLimit5, ReadyAnswers(25)));
+  write("download_stop_after_12", Case(Op::Download, kLimit5, ReadyAnswers(13)));
+  auto twoMarks = ReadyAnswers(3);
+  for (auto step : {AwaitSend(), Wait(0.005), Bytes("!!"), Wait(0.2), Bytes("!")})
+    twoMarks.push_back(step);
+  write("download_two_marks_before_3", Case(Op::Download, kLimit5, ReadyAnswers(21, twoMarks)));
+  auto cablePulled = ReadyAnswers(6);
+  cablePulled.push_back(Wait(0.1));
+  cablePulled.push_back(HangUp());
+  write("download_hang_up_after_5", Case(Op::Download, kLimit5, cablePulled));
+  write("download_never_ready", Case(Op::Download, kLimit5, {}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " CORPUS_DIR\n";
+    return 2;
+  }
+  const fs::path corpus = argv[1];
+  WritePaletteSeeds(corpus / "palette_record");
+  WriteRecordSeeds(corpus / "unpack_records");
+  WriteProtocolSeeds(corpus / "protocol");
+  return 0;
+}
