@@ -88,7 +88,15 @@ void DeviceModel::OnCommand(char command, double now) {
       state_ = State::Downloading;
       partial_.clear();
       downloaded_ = 0;
-      if (fault.kind != Fault::NeverReady) QueueReadyMark(now, 1);
+      if (fault.kind == Fault::NeverReady) break;
+      // Zero records into a download is before the first "!".
+      if (fault.kind == Fault::StopAfter && fault.arg == 0) break;
+      if (fault.kind == Fault::HangUp && fault.arg == 0) {
+        state_ = State::Idle;
+        QueueHangUp(answerAt);
+        break;
+      }
+      QueueReadyMark(now, 1);
       break;
     default:
       break;  // anything else means nothing to the device
