@@ -21,9 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A roomy pause between the unit's pieces: the machine running the tests
-// may be busy, and the PC empties its buffer before each record.
-constexpr double kGap = 0.05;
+// A roomy pause between the unit's pieces. The PC empties its buffer before
+// each record, so a PC held up longer than the pause loses the next record:
+// on a machine busy with other work, 70 ms was seen to be too short.
+constexpr double kGap = 0.12;
 constexpr double kWatchdogSeconds = 5;
 
 bool PseudoTerminalsWork() {

@@ -72,8 +72,17 @@ FaultRow Succeeding(FaultRow row) {
 }
 
 FaultRow SilentFrom(FaultRow row, char on, char after = 0) {
-  row.silentOn = on;
-  row.silentAfter = after;
+  row.lineEvent = {LineEvent::FallsSilent, on, after};
+  return row;
+}
+
+FaultRow CablePulledAt(FaultRow row, char on, char after = 0) {
+  row.lineEvent = {LineEvent::CablePulled, on, after};
+  return row;
+}
+
+FaultRow CablePulledAfterRecord(FaultRow row, int record) {
+  row.lineEvent = {LineEvent::CablePulled, 0, 0, record};
   return row;
 }
 
@@ -109,6 +118,8 @@ std::vector<FaultRow> BuildMatrix() {
                  '^'),
       OverPty(Read("VersionGlued", P::VersionExchange, "glued-version", {kReadNoVersion}, 5, T)),
       OtherVersion(Read("VersionOther", P::VersionExchange, "", {kReadOtherVersion})),
+      // A pulled cable: the read ends quietly, at once.
+      CablePulledAt(Read("VersionCablePulled", P::VersionExchange, "", {}), '^'),
       Succeeding(Read("VersionNoise", P::VersionExchange, "noise", {})),
       Succeeding(Read("VersionDoubleMarks", P::VersionExchange, "double-marks:0", {})),
       // READ from Device: the parameter phase.
@@ -120,7 +131,7 @@ std::vector<FaultRow> BuildMatrix() {
       Read("UploadEarlyEnd0", P::Upload, "early-end:0", {kReadUploadOutOfOrder}),
       OverPty(Read("UploadEarlyEnd23", P::Upload, "early-end:23", {kReadUploadOutOfOrder})),
       Read("UploadWrongEnd", P::Upload, "wrong-end", {kReadUploadOutOfOrder}),
-      // A pulled cable ends the read quietly, at once.
+      CablePulledAt(Read("UploadPollCablePulled", P::Upload, "", {}), '?', '^'),
       Read("UploadHangUp0", P::Upload, "hang-up:0", {}),
       OverPty(Read("UploadHangUp12", P::Upload, "hang-up:12", {})),
       Read("UploadTooSlow11", P::Upload, "too-slow:11", {kReadUploadTimeOut}, 10, T),
@@ -136,6 +147,7 @@ std::vector<FaultRow> BuildMatrix() {
                  '^'),
       Store("VersionGlued", P::VersionExchange, "glued-version",
             {kStoreNoVersion, kStoreNotUploaded}, 5, T),
+      CablePulledAt(Store("VersionCablePulled", P::VersionExchange, "", {kStoreNotUploaded}), '^'),
       OverPty(OtherVersion(Store("VersionOther", P::VersionExchange, "", {kStoreOtherVersion}))),
       Succeeding(Store("VersionNoise", P::VersionExchange, "noise", stored, kPause)),
       Succeeding(Store("VersionDoubleMarks", P::VersionExchange, "double-marks:0", stored, kPause)),
@@ -156,7 +168,16 @@ std::vector<FaultRow> BuildMatrix() {
       Downloaded(Store("DownloadStopAfter23", P::Download, "stop-after:23",
                        {kStoreQuestion, kStoreRecordTimeOut}, 5, T),
                  23),
-      // A pulled cable ends the record wait at once.
+      // A pulled cable: before "<" the store ends as when the version could
+      // not be had; once records flow, as a record time-out, at once.
+      Downloaded(CablePulledAt(Store("DownloadPollCablePulled", P::Download, "",
+                                     {kStoreQuestion, kStoreNotUploaded}),
+                               '?', '^'),
+                 0),
+      Downloaded(CablePulledAfterRecord(Store("DownloadCablePulledAfterRecord5", P::Download, "",
+                                              {kStoreQuestion, kStoreRecordTimeOut}),
+                                        5),
+                 5),
       Downloaded(
           Store("DownloadHangUp0", P::Download, "hang-up:0", {kStoreQuestion, kStoreRecordTimeOut}),
           0),
@@ -179,6 +200,9 @@ std::vector<FaultRow> BuildMatrix() {
             {kStoreQuestion, kReadUploadOutOfOrder, kNotVerified}, kPause),
       Store("ReadBackWrongEnd", P::ReadBack, "wrong-end",
             {kStoreQuestion, kReadUploadOutOfOrder, kNotVerified}, kPause),
+      CablePulledAt(
+          Store("ReadBackPollCablePulled", P::ReadBack, "", {kStoreQuestion, kNotVerified}, kPause),
+          '?', '<'),
       Store("ReadBackHangUp24", P::ReadBack, "hang-up:24", {kStoreQuestion, kNotVerified}, kPause),
       Store("ReadBackTooSlow11", P::ReadBack, "too-slow:11",
             {kStoreQuestion, kReadUploadTimeOut, kNotVerified}, kPause + 10, T),

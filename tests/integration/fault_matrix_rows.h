@@ -18,6 +18,17 @@ enum class Phase {
   ReadBack,         // STORE's read after a complete download
 };
 
+// Something that happens to the line part-way through a command, at the
+// moment the PC sends the command character `on` having sent `after` before
+// (0: at any time), or sends download record `onRecord`. Only the in-memory
+// line can time this, so such rows run under simulated time alone.
+struct LineEvent {
+  enum What { None, FallsSilent, CablePulled } what = None;
+  char on = 0;
+  char after = 0;
+  int onRecord = 0;
+};
+
 // A message box as the technician sees it.
 struct Shown {
   std::string prompt;
@@ -34,11 +45,7 @@ struct FaultRow {
   Phase phase;
   std::string fault;  // dialsim's --fault MODE[:K]; empty for a well-behaved unit
   std::string deviceVersion = "Version 24.2";
-  // The unit falls silent when the PC sends `silentOn` after having sent
-  // `silentAfter` before (0: from the start). Only the in-memory line can do
-  // this, so such rows run under simulated time alone.
-  char silentOn = 0;
-  char silentAfter = 0;
+  LineEvent lineEvent;
   bool answerYes = true;        // the answer to the store's question
   std::vector<Shown> messages;  // every message and question, in order
   // The time limit of the command in this case: the waits that must run out

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "fault_matrix_window.h"
+#include "model/parameter_list.h"
 #include "support/memory_link.h"
 #include "support/sim_host.h"
 
@@ -23,20 +24,22 @@ constexpr double kGap = 0.005;
 // A command still waiting this long after its limit is pulled off the line.
 constexpr double kWatchdogSeconds = 5;
 
-// The in-memory line, with a unit that falls silent part-way through: from
-// the moment the PC sends `on` (after it has sent `after`), nothing the unit
-// says reaches the PC.
-class SilencingLink : public SerialLink {
+// The in-memory line, with the row's event part-way through: from then on
+// nothing the unit says reaches the PC, or the cable is out.
+class EventfulLink : public SerialLink {
  public:
-  SilencingLink(MemoryLink& inner, char on, char after) : inner_(inner), on_(on), after_(after) {}
+  EventfulLink(MemoryLink& inner, LineEvent event) : inner_(inner), event_(event) {}
 
   OpenResult Open(int port) override { return inner_.Open(port); }
   void Close() override { inner_.Close(); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   void Send(std::string_view bytes) override {
     inner_.Send(bytes);
-    const bool afterSeen = after_ == 0 || sent_.find(after_) != std::string::npos;
-    if (on_ != 0 && bytes == std::string_view(&on_, 1) && afterSeen) silent_ = true;
+    if (bytes.size() == kRecordLength) ++recordsSent_;
+    if (IsTheMoment(bytes)) {
+      if (event_.what == LineEvent::FallsSilent) silent_ = true;
+      if (event_.what == LineEvent::CablePulled) inner_.HangUp();
+    }
     sent_ += bytes;
   }
   int ReceivedCount() override {
@@ -50,10 +53,17 @@ class SilencingLink : public SerialLink {
   }
 
  private:
+  bool IsTheMoment(std::string_view bytes) const {
+    if (event_.onRecord > 0)
+      return bytes.size() == kRecordLength && recordsSent_ == event_.onRecord;
+    const bool afterSeen = event_.after == 0 || sent_.find(event_.after) != std::string::npos;
+    return event_.on != 0 && bytes == std::string_view(&event_.on, 1) && afterSeen;
+  }
+
   MemoryLink& inner_;
-  const char on_;
-  const char after_;
+  const LineEvent event_;
   std::string sent_;
+  int recordsSent_ = 0;
   bool silent_ = false;
 };
 
@@ -76,7 +86,7 @@ TEST_P(FaultMatrixSimTest, EndsAtRestWithItsMessages) {
   SimHost host;
   sim::DeviceModel unit(DeviceOptionsFor(row, kGap));
   MemoryLink memory(host, unit);
-  SilencingLink link(memory, row.silentOn, row.silentAfter);
+  EventfulLink link(memory, row.lineEvent);
   MatrixWindow w(host, link, folder_, row.answerYes);
   w.PrepareGreenArea();
 
