@@ -111,7 +111,8 @@ std::vector<FaultRow> BuildMatrix() {
   const bool T = true;  // ends by a time-out
   const std::vector<Shown> stored{kStoreQuestion, kVerified};
   return {
-      // READ from Device: the version exchange of the button entry.
+      // READ from Device: a well-behaved unit, then the version exchange of
+      // the button entry.
       Succeeding(Read("CompleteUnit", P::Upload, "", {})),
       Read("VersionSilent", P::VersionExchange, "silent", {kReadNoReady}, 10, T),
       SilentFrom(Read("VersionSilentAfterReady", P::VersionExchange, "", {kReadNoVersion}, 5, T),
@@ -236,6 +237,15 @@ void PrintTo(const Shown& shown, std::ostream* os) {
 void PrintTo(const FaultRow& row, std::ostream* os) {
   *os << CommandName(row.command) << ", " << PhaseName(row.phase) << ", fault \""
       << (row.fault.empty() ? "none" : row.fault) << "\"";
+  if (row.deviceVersion != "Version 24.2") *os << ", version \"" << row.deviceVersion << "\"";
+  if (row.lineEvent.what != LineEvent::None) {
+    *os << (row.lineEvent.what == LineEvent::FallsSilent ? ", falls silent" : ", cable pulled");
+    if (row.lineEvent.onRecord > 0)
+      *os << " after record " << row.lineEvent.onRecord;
+    else
+      *os << " at \"" << row.lineEvent.on << "\"";
+    if (row.lineEvent.after != 0) *os << " after \"" << row.lineEvent.after << "\"";
+  }
 }
 
 const std::vector<FaultRow>& FaultMatrix() {
