@@ -2,18 +2,18 @@
 // program's own QtHost and QtSerialLink:
 //  1. the processor time the waiting process uses while it polls a silent
 //     device for 10 s (a loop that spins would use a whole core);
-//  2. the delay from dialsim's "!" to the PC's next byte, over many
-//     downloads, as dialsim's own log times them.
-#include <sys/resource.h>
+//  2. the delay from dialsim's "!" to the PC's next byte for the 24 records
+//     of a download, over several downloads, as dialsim's own log times them.
+// Usage: link_bench [idle seconds (10)] [downloads (8)] [idle runs (3)]
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "bench_figures.h"
 #include "link/protocol.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -23,14 +23,8 @@
 namespace {
 
 using namespace dialset;
+using bench::PrintRow;
 namespace fs = std::filesystem;
-
-double ProcessorSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Bench {
   explicit Bench(const fs::path& folder) : folder(folder), link(folder) {
@@ -56,36 +50,76 @@ fs::path FreshFolder(const char* name) {
   return folder;
 }
 
-int IdleWait(double seconds) {
+// One wait of `seconds` on a silent device; the share of one core it used,
+// in percent, or a negative number when the run went wrong.
+double IdleWaitShare(double seconds) {
   const fs::path folder = FreshFolder("idle");
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
   std::string error;
   if (!dialsim.Start({"--fault", "silent"}, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+    return -1;
   }
   Bench bench(folder);
   if (bench.link.Open(1) != OpenResult::Ok) {
     std::fprintf(stderr, "cannot open the simulated port\n");
-    return 1;
+    return -1;
   }
   LinkContext c = bench.Context();
-  const double cpuBefore = ProcessorSeconds();
+  const double cpuBefore = bench::ProcessorSeconds();
   const double start = bench.host.Now();
   const ReadyResult result = WaitForReady(c, seconds);
   const double elapsed = bench.host.Now() - start;
-  const double cpu = ProcessorSeconds() - cpuBefore;
+  const double cpu = bench::ProcessorSeconds() - cpuBefore;
   bench.link.Close();
   const auto polls = dialsim.Received().size();
   dialsim.Stop();
   fs::remove_all(folder);
 
-  std::printf("Waiting for a silent device (WaitForReady, %.0f s limit)\n", seconds);
-  std::printf("  result                 %s after %.3f s, %zu polls\n",
-              result == ReadyResult::TimedOut ? "TimedOut" : "unexpected", elapsed, polls);
-  std::printf("  processor time         %.4f s = %.3f %% of one core (goal: under 1 %%)\n\n", cpu,
-              100.0 * cpu / elapsed);
+  const double share = 100.0 * cpu / elapsed;
+  std::printf("  silent wait: %s after %.3f s, %zu polls, %.4f s of processor time = %.3f %%\n",
+              result == ReadyResult::TimedOut ? "TimedOut" : "unexpected result", elapsed, polls,
+              cpu, share);
+  return result == ReadyResult::TimedOut ? share : -1;
+}
+
+int IdleWait(double seconds, int runs) {
+  std::printf("Waiting for a silent device (WaitForReady, %.0f s limit), %d runs\n", seconds, runs);
+  std::vector<double> shares;
+  for (int run = 0; run < runs; ++run) {
+    const double share = IdleWaitShare(seconds);
+    if (share >= 0) shares.push_back(share);
+  }
+  std::printf("\n");
+  char figure[96];
+  std::snprintf(figure, sizeof figure,
+                "processor time while waiting %.0f s on a silent device (link alone)", seconds);
+  if (shares.empty()) {
+    PrintRow(figure, "no run completed", "under 1 % of a core");
+    return 1;
+  }
+  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2),
+           "under 1 % of a core");
   return 0;
+}
+
+// The delays, in ms, from each "!" that asks for a record to the PC's next
+// byte: one list per download, taken from dialsim's log.
+std::vector<std::vector<double>> RecordMarkDelays(
+    const std::vector<test::DialsimProcess::LogLine>& log) {
+  std::vector<std::vector<double>> downloads;
+  bool collecting = false;
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    const auto& line = log[i];
+    if (line.what == "in" && line.bytes.find('<') != std::string::npos) {
+      downloads.emplace_back();
+      collecting = true;
+    } else if (collecting && line.what == "out" && line.bytes == "!" && log[i + 1].what == "in") {
+      downloads.back().push_back((log[i + 1].at - line.at) * 1000.0);
+      if (static_cast<int>(downloads.back().size()) == kRecordCount) collecting = false;
+    }
+  }
+  return downloads;
 }
 
 int MarkToNextByte(int downloads) {
@@ -108,22 +142,27 @@ int MarkToNextByte(int downloads) {
   dialsim.Stop();
   fs::remove_all(folder);
 
-  std::vector<double> delays;
-  for (size_t i = 0; i + 1 < log.size(); ++i)
-    if (log[i].what == "out" && log[i].bytes == "!" && log[i + 1].what == "in")
-      delays.push_back((log[i + 1].at - log[i].at) * 1000.0);
-  std::sort(delays.begin(), delays.end());
   std::printf("From the device's \"!\" to the PC's next byte (%d of %d downloads completed)\n",
               completed, downloads);
-  if (delays.empty()) {
-    std::printf("  no samples\n");
+  std::vector<double> medians, worsts;
+  for (const auto& delays : RecordMarkDelays(log)) {
+    if (static_cast<int>(delays.size()) != kRecordCount) continue;
+    const bench::Spread s = bench::SpreadOf(delays);
+    std::printf("  download: median %.3f ms, best %.3f ms, worst %.3f ms of %zu records\n",
+                s.median, s.least, s.most, s.count);
+    medians.push_back(s.median);
+    worsts.push_back(s.most);
+  }
+  std::printf("\n");
+  if (medians.empty()) {
+    PrintRow("\"!\" to the PC's next byte, median of a download's 24", "no complete download",
+             "median under 2 ms");
     return 1;
   }
-  auto at = [&](double q) { return delays[static_cast<size_t>(q * (delays.size() - 1))]; };
-  std::printf("  samples                %zu\n", delays.size());
-  std::printf("  median                 %.3f ms (goal: under 2 ms)\n", at(0.5));
-  std::printf("  90th percentile        %.3f ms\n", at(0.9));
-  std::printf("  worst                  %.3f ms\n", delays.back());
+  PrintRow("\"!\" to the PC's next byte, median of a download's 24",
+           bench::Describe(bench::SpreadOf(medians), "ms", "download", 3), "median under 2 ms");
+  PrintRow("\"!\" to the PC's next byte, worst of a download's 24",
+           bench::Describe(bench::SpreadOf(worsts), "ms", "download", 3), "(none)");
   return 0;
 }
 
@@ -133,7 +172,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const double idleSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int downloads = argc > 2 ? std::atoi(argv[2]) : 8;
-  int failures = IdleWait(idleSeconds);
+  const int idleRuns = argc > 3 ? std::atoi(argv[3]) : 3;
+  int failures = IdleWait(idleSeconds, idleRuns);
   failures += MarkToNextByte(downloads);
   return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +42,35 @@ void SaveScreenshotIfAsked(QApplication& app, QWidget& window) {
   });
 }
 
+// For the start-up benchmark only: DIALSET_FIRST_PAINT_PROBE=1 prints the
+// monotonic clock in seconds once the window has first been painted, and
+// leaves. The benchmark compares it with the moment it started the program.
+class FirstPaintProbe : public QObject {
+ public:
+  explicit FirstPaintProbe(QApplication& app) : app_(app) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      // The first paint event of any of the window's widgets comes before the
+      // window is drawn; the moment after it is the first with it drawn.
+      QTimer::singleShot(0, &app_, [this] {
+        using namespace std::chrono;
+        std::printf("first-paint %.6f\n",
+                    duration<double>(steady_clock::now().time_since_epoch()).count());
+        std::fflush(stdout);
+        app_.exit(0);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QApplication& app_;
+  bool seen_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,5 +89,7 @@ int main(int argc, char** argv) {
   window.showMaximized();
 
   SaveScreenshotIfAsked(app, window);
+  FirstPaintProbe probe(app);
+  if (!qEnvironmentVariableIsEmpty("DIALSET_FIRST_PAINT_PROBE")) app.installEventFilter(&probe);
   return app.exec();
 }

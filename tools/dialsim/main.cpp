@@ -203,11 +203,18 @@ int main(int argc, char** argv) {
       [[maybe_unused]] auto written = ::write(line.DeviceFd(), e.bytes.data(), e.bytes.size());
       if (log) log->Write(MonotonicSeconds(), "out", e.bytes);
     }
-    int timeoutMs = -1;
-    if (const auto next = device.NextEmissionTime())
-      timeoutMs = std::max(0, static_cast<int>(std::ceil((*next - now()) * 1000.0)));
+    // Waits to the microsecond: a 9600-baud character lasts 1.04 ms, and a
+    // wait rounded up to whole milliseconds would stretch it to 2.
+    timespec wait{};
+    timespec* timeout = nullptr;
+    if (const auto next = device.NextEmissionTime()) {
+      const double seconds = std::max(0.0, *next - now());
+      wait.tv_sec = static_cast<time_t>(seconds);
+      wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+      timeout = &wait;
+    }
     pollfd fds[2] = {{line.DeviceFd(), POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
-    if (poll(fds, 2, timeoutMs) < 0) {
+    if (ppoll(fds, 2, timeout, nullptr) < 0) {
       if (errno == EINTR) continue;
       std::fprintf(stderr, "dialsim: poll: %s\n", std::strerror(errno));
       break;

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds DialSet for release and prints one table of its performance figures:
+# processor time while waiting on a silent device, the delay from the
+# device's "!" to the PC's next byte, the store cycle against the time the
+# line needs at 9600 baud, the time from start to the first window, and peak
+# memory. It prints figures; it passes or fails nothing.
+#
+# Usage: bench/run_benchmarks.sh [--quick]
+#   --quick   fewer and shorter runs, to see that everything works
+# The full output of every program goes to <build>/bench/benchmarks.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build-release}
+
+idle_seconds=10 idle_runs=3 downloads=8 store_cycles=5 silent_reads=2 starts=10
+if [[ ${1:-} == --quick ]]; then
+  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 starts=3
+elif [[ $# -gt 0 ]]; then
+  sed -n '2,/^set -e/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+  exit 2
+fi
+
+echo "Building ($build, Release)..." >&2
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target dialset dialsim link_bench window_bench startup_bench -j2 >/dev/null
+
+log="$build/bench/benchmarks.log"
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+: >"$log"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# Runs one program: all it says goes to the log, its table rows to the table.
+run() {
+  local label=$1 out
+  shift
+  out=$(mktemp)
+  echo "Running $label: $*" >&2
+  echo "### $*" >>"$log"
+  if ! "$@" >"$out" 2>&1; then
+    echo "| $label | some runs could not be measured: see the log | |" >>"$rows"
+  fi
+  cat "$out" >>"$log"
+  grep '^| ' "$out" >>"$rows" || true
+  rm -f "$out"
+}
+
+run "the link" "$build/bench/link_bench" "$idle_seconds" "$downloads" "$idle_runs"
+run "the window" "$build/bench/window_bench" "$store_cycles" "$silent_reads"
+run "start-up" env QT_QPA_PLATFORM=offscreen \
+  "$build/bench/startup_bench" "$build/src/app/dialset" "$starts"
+if command -v xvfb-run >/dev/null; then
+  run "start-up on X" xvfb-run -a env QT_QPA_PLATFORM=xcb \
+    "$build/bench/startup_bench" "$build/src/app/dialset" "$starts"
+else
+  echo "| start to first shown window (xcb) | not measured: xvfb-run is not installed | |" >>"$rows"
+fi
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+{
+  echo "| figure | measured: median (least to most, runs) | goal |"
+  echo "|---|---|---|"
+  cat "$rows"
+} | awk -F'|' '
+  { for (i = 2; i < NF; i++) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } }
+  END {
+    for (r = 1; r <= NR; r++) {
+      line = "|"
+      for (i = 2; i < NF; i++) {
+        text = cell[r, i]
+        if (r == 2) { text = ""; while (length(text) < width[i]) text = text "-" }
+        line = line sprintf("%-" width[i] "s|", text)
+      }
+      print line
+    }
+  }'
+echo
+echo "$(nproc) cores; load average $load_before before, $load_after after. Details: $log"

@@ -1,0 +1,132 @@
+// The time from starting the real dialset program to its first painted
+// window, and the program's peak memory by then. Each run starts dialset in
+// a fresh working folder with DIALSET_FIRST_PAINT_PROBE set: the program then
+// prints the monotonic clock once its window is first painted, and leaves.
+// The window system is whatever QT_QPA_PLATFORM names (offscreen when unset);
+// run under xvfb-run with QT_QPA_PLATFORM=xcb for an X display.
+// Usage: startup_bench DIALSET [runs (10)]
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_figures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dialset::bench::PrintRow;
+
+constexpr int kGiveUpMilliseconds = 10000;
+
+double MonotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Start {
+  double secondsToFirstPaint = 0;
+  double peakMegabytes = 0;
+};
+
+std::optional<Start> RunOnce(const char* program, const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  const double started = MonotonicSeconds();
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("DIALSET_FIRST_PAINT_PROBE", "1", 1);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string printed;
+  const double giveUp = started + kGiveUpMilliseconds / 1000.0;
+  for (;;) {
+    const int left = static_cast<int>((giveUp - MonotonicSeconds()) * 1000.0);
+    pollfd fd{out[0], POLLIN, 0};
+    if (left <= 0 || poll(&fd, 1, left) <= 0) {
+      std::fprintf(stderr, "dialset showed no window within %d s\n", kGiveUpMilliseconds / 1000);
+      kill(child, SIGKILL);
+      break;
+    }
+    char buffer[256];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    printed.append(buffer, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  fs::remove_all(folder);
+
+  const auto at = printed.find("first-paint ");
+  if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "dialset ended without its first-paint line (status %d)\n", status);
+    return std::nullopt;
+  }
+  const double painted = std::atof(printed.c_str() + at + 12);
+  return Start{painted - started, usage.ru_maxrss / 1024.0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: startup_bench DIALSET [runs]\n");
+    return 2;
+  }
+  // The program starts in a folder of its own, so its path must not be relative.
+  const std::string absolute = fs::absolute(argv[1]).string();
+  const char* program = absolute.c_str();
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string platform = getenv("QT_QPA_PLATFORM");
+  const fs::path folder =
+      fs::temp_directory_path() / ("dialset_bench_startup_" + std::to_string(getpid()));
+
+  std::printf(
+      "Start to first painted window, dialset on the %s platform (%d runs after one to "
+      "warm the caches)\n",
+      platform.c_str(), runs);
+  std::vector<double> seconds, megabytes;
+  for (int run = 0; run <= runs; ++run) {
+    const auto start = RunOnce(program, folder);
+    if (!start) continue;
+    std::printf("  %s: %.1f ms, peak %.1f MB\n", run == 0 ? "warm-up" : "run",
+                start->secondsToFirstPaint * 1000.0, start->peakMegabytes);
+    if (run == 0) continue;
+    seconds.push_back(start->secondsToFirstPaint * 1000.0);
+    megabytes.push_back(start->peakMegabytes);
+  }
+  std::printf("\n");
+  const std::string on = " (" + platform + ")";
+  if (seconds.empty()) {
+    PrintRow("start to first shown window" + on, "no run completed", "under 300 ms");
+    return 1;
+  }
+  PrintRow("start to first shown window" + on,
+           dialset::bench::Describe(dialset::bench::SpreadOf(seconds), "ms", "run", 1),
+           "under 300 ms");
+  PrintRow("peak memory at the first shown window" + on + " (max RSS)",
+           dialset::bench::Describe(dialset::bench::SpreadOf(megabytes), "MB", "run", 1),
+           "under 80 MB");
+  return 0;
+}

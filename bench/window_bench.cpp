@@ -1,0 +1,305 @@
+// Figures for the whole program as a technician meets it: the real window
+// (offscreen unless QT_QPA_PLATFORM says otherwise), the real serial link over
+// a pseudo-terminal, dialsim as the unit.
+//  1. STORE into Device with its read-back and Verify against a unit that lets
+//     every character take its 9600-baud time (dialsim --baud-pace), beside
+//     the time the line itself needs: the characters both ways, the unit's
+//     own pauses and the fixed second after the last record;
+//  2. the processor time of READ from Device on a silent unit, window and
+//     indicators included, over its 10 s wait;
+//  3. the peak memory of this process, which runs the same window and link.
+// Usage: window_bench [store cycles (5)] [silent reads (2)]
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/command_wiring.h"
+#include "bench_figures.h"
+#include "device_model.h"
+#include "link/port_file.h"
+#include "link/qt_host.h"
+#include "link/qt_serial_link.h"
+#include "support/dialsim_process.h"
+#include "window/main_window.h"
+
+namespace {
+
+using namespace dialset;
+using bench::PrintRow;
+namespace fs = std::filesystem;
+
+constexpr double kCharacterSeconds = 10.0 / 9600.0;  // start bit, 8 data bits, stop bit
+constexpr double kPauseAfterLastRecord = 1.0;
+
+struct Shown {
+  std::string prompt;
+  std::string title;
+};
+
+// The program's window with its own host, link and state in a working
+// folder; every question is answered Yes and every message recorded.
+struct Program {
+  explicit Program(const fs::path& folder)
+      : link(folder),
+        window({host,
+                link,
+                state,
+                folder,
+                {},
+                [this] { ended = true; },
+                [this](const std::string& prompt, const std::string& title, bool) {
+                  shown.push_back({prompt, title});
+                  return true;
+                }}) {
+    WireCommands(window, link, host, state, folder);
+    window.show();
+    // As a technician's window has, before a button is pressed: painted, and
+    // its 100 ms tick running.
+    const double settled = host.Now() + 0.3;
+    while (host.Now() < settled) host.LetEventsRun();
+  }
+
+  void SetGreenText(const char* control, const QString& text) {
+    if (auto* edit = window.findChild<QLineEdit*>(control)) edit->setText(text);
+  }
+  // Runs the button's command to its end, as a click does.
+  double Click(const char* button) {
+    auto* control = window.findChild<QPushButton*>(button);
+    const double start = host.Now();
+    if (control) control->click();
+    return host.Now() - start;
+  }
+
+  QtHost host;
+  QtSerialLink link;
+  DeviceState state;
+  std::vector<Shown> shown;
+  bool ended = false;
+  MainWindow window;
+};
+
+fs::path FreshFolder(const char* name) {
+  const fs::path folder = fs::temp_directory_path() /
+                          (std::string("dialset_bench_") + name + "_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  WritePortFile(folder, 1);
+  return folder;
+}
+
+// What one store with read-back puts on the line, when every wait is met at
+// its first poll: the PC's characters and the unit's, and the unit's pauses.
+struct StoreTraffic {
+  int pcCharacters = 0;
+  int unitCharacters = 0;
+  int answerPauses = 0;  // before the "!" that answers a "?"
+  int gapPauses = 0;     // before each version piece, upload record and download "!"
+};
+
+StoreTraffic ExpectedStoreTraffic() {
+  StoreTraffic t;
+  const int polls = 3;  // before "^", before "<", before the read-back's ">"
+  t.pcCharacters = polls + 1 /* ^ */ + 1 /* < */ + kRecordCount * kRecordLength + 1 /* > */;
+  t.unitCharacters = polls + 12 + 12                        // version record and its end marker
+                     + kRecordCount                         // a "!" before each record stored
+                     + (kRecordCount + 1) * kRecordLength;  // records read back, end marker
+  t.answerPauses = polls;
+  t.gapPauses = 2 + kRecordCount + (kRecordCount + 1);
+  return t;
+}
+
+double WireSeconds(const StoreTraffic& t, const sim::DeviceOptions& unit) {
+  return (t.pcCharacters + t.unitCharacters) * kCharacterSeconds +
+         t.answerPauses * unit.answerSeconds + t.gapPauses * unit.gapSeconds;
+}
+
+// Who the cycle waited for, read from dialsim's log: a stretch that ends in
+// a character from the PC was the PC's turn (its reactions, the question,
+// the fixed pause), one that ends in a character from the unit the unit's
+// (the line's time and the unit's pauses, and the simulator's own delays).
+// Before the first character and after the last it is the PC's.
+struct Turns {
+  double pcSeconds = 0;
+  double unitSeconds = 0;
+  size_t pcCharacters = 0;
+  size_t unitCharacters = 0;
+  struct Long {
+    double from;  // seconds into the cycle
+    double seconds;
+    std::string before;  // the PC's character that ended it
+  };
+  std::vector<Long> longPcTurns;
+};
+
+constexpr double kLongTurn = 0.004;
+
+Turns TurnsOf(const std::vector<test::DialsimProcess::LogLine>& log, double start, double end) {
+  Turns turns;
+  double last = start;
+  for (const auto& line : log) {
+    if (line.at < start || line.at > end) continue;
+    const bool fromPc = line.what == "in";
+    (fromPc ? turns.pcSeconds : turns.unitSeconds) += line.at - last;
+    if (fromPc && line.at - last > kLongTurn)
+      turns.longPcTurns.push_back({last - start, line.at - last, line.bytes.substr(0, 1)});
+    (fromPc ? turns.pcCharacters : turns.unitCharacters) += line.bytes.size();
+    last = line.at;
+  }
+  turns.pcSeconds += end - last;
+  if (end - last > kLongTurn) turns.longPcTurns.push_back({last - start, end - last, ""});
+  return turns;
+}
+
+std::string Milliseconds(double seconds) {
+  return std::to_string(static_cast<long>(seconds * 1000.0 + 0.5));
+}
+
+int StoreCycles(int cycles) {
+  const sim::DeviceOptions unit;  // the pauses dialsim keeps when not told otherwise
+  const fs::path folder = FreshFolder("store");
+  test::DialsimProcess dialsim(DIALSIM_PATH, folder);
+  std::string error;
+  if (!dialsim.Start({"--baud-pace", "--gap", QString::fromStdString(Milliseconds(unit.gapSeconds)),
+                      "--answer", QString::fromStdString(Milliseconds(unit.answerSeconds))},
+                     error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const StoreTraffic expected = ExpectedStoreTraffic();
+  const double wire = WireSeconds(expected, unit);
+  const double goal = wire + kPauseAfterLastRecord;
+  std::printf(
+      "STORE into Device with read-back and Verify, dialsim --baud-pace (%d cycles)\n"
+      "  on the line: %d characters from the PC and %d from the unit at %.4f ms each = %.3f s,\n"
+      "  %d answer pauses of %.0f ms and %d pauses of %.0f ms = %.3f s; with the fixed %.0f s\n"
+      "  after the last record: %.3f s\n",
+      cycles, expected.pcCharacters, expected.unitCharacters, kCharacterSeconds * 1000.0,
+      (expected.pcCharacters + expected.unitCharacters) * kCharacterSeconds, expected.answerPauses,
+      unit.answerSeconds * 1000.0, expected.gapPauses, unit.gapSeconds * 1000.0,
+      expected.answerPauses * unit.answerSeconds + expected.gapPauses * unit.gapSeconds,
+      kPauseAfterLastRecord, goal);
+
+  std::vector<double> durations, pcTurns, unitTurns, punctual;
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    Program program(folder);
+    // Something new for the unit every time, so each cycle really stores.
+    program.SetGreenText("TxtNewRoomNr", QString::number(100 + cycle));
+    program.SetGreenText("TxtRedButtNewPhNr1", "0044123456");
+    program.SetGreenText("TxtNewFacilityName", "Bench");
+    const double logStart = program.host.Now();
+    const double seconds = program.Click("CmdStoreNextValues");
+    const double logEnd = program.host.Now();
+
+    const Turns turns = TurnsOf(dialsim.Log(), logStart, logEnd);
+    const bool verified = program.shown.size() == 2 &&
+                          program.shown[1].prompt == "  VERIFY SUCEEDED !  " &&
+                          program.shown[1].title == "Verify";
+    std::printf(
+        "  cycle %d: %.3f s = %.3f of the line's time, %s; %zu characters from the PC, %zu "
+        "from the unit;\n    the PC's turns %.3f s (the fixed pause included), the unit's "
+        "%.3f s\n",
+        cycle + 1, seconds, seconds / goal, verified ? "verified" : "NOT verified",
+        turns.pcCharacters, turns.unitCharacters, turns.pcSeconds, turns.unitSeconds);
+    for (const auto& t : turns.longPcTurns) {
+      std::printf("    the PC's turn from %.3f s took %.1f ms, up to ", t.from, t.seconds * 1000.0);
+      std::printf(t.before.empty() ? "the end\n" : "its \"%s\"\n", t.before.c_str());
+    }
+    for (const auto& s : program.shown)
+      if (!verified) std::printf("    shown: \"%s\" | \"%s\"\n", s.title.c_str(), s.prompt.c_str());
+    if (verified) {
+      durations.push_back(seconds);
+      pcTurns.push_back(turns.pcSeconds - kPauseAfterLastRecord);
+      unitTurns.push_back(turns.unitSeconds);
+      // The unit's turns beyond the line's time are dialsim waking late.
+      punctual.push_back(seconds - (turns.unitSeconds - wire));
+    }
+  }
+  dialsim.Stop();
+  fs::remove_all(folder);
+  std::printf("\n");
+
+  const std::string figure =
+      "store cycle at 9600 baud (STORE, read-back, Verify; real window and link)";
+  char line[96];
+  std::snprintf(line, sizeof line, "%.3f s on the line + %.0f s pause = %.3f s", wire,
+                kPauseAfterLastRecord, goal);
+  PrintRow("store cycle: what the line needs (characters both ways, unit's pauses, 1 s pause)",
+           line, "(reference)");
+  if (durations.empty()) {
+    PrintRow(figure, "no cycle verified", "within 5 % of the line's time");
+    return 1;
+  }
+  const bench::Spread s = bench::SpreadOf(durations);
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time",
+                100.0 * (s.median / goal - 1));
+  PrintRow(figure, bench::Describe(s, "s", "cycle", 3) + detail, "within 5 % of the line's time");
+  const bench::Spread late = bench::SpreadOf(unitTurns);
+  std::snprintf(detail, sizeof detail, "%.3f s (the line's time %.3f s)", late.median, wire);
+  PrintRow("store cycle: the unit's turns, median (the simulator's lateness on top of the line)",
+           detail, "(reference)");
+  const bench::Spread p = bench::SpreadOf(punctual);
+  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time; the PC's own turns %.3f s",
+                100.0 * (p.median / goal - 1), bench::SpreadOf(pcTurns).median);
+  PrintRow("store cycle less the simulator's lateness (as with a punctual unit)",
+           bench::Describe(p, "s", "cycle", 3) + detail, "within 5 % of the line's time");
+  return 0;
+}
+
+int SilentReads(int runs) {
+  const fs::path folder = FreshFolder("silent");
+  test::DialsimProcess dialsim(DIALSIM_PATH, folder);
+  std::string error;
+  if (!dialsim.Start({"--fault", "silent"}, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::printf("READ from Device on a silent unit, the real window (%d runs)\n", runs);
+  std::vector<double> shares;
+  for (int run = 0; run < runs; ++run) {
+    Program program(folder);
+    const double cpuBefore = bench::ProcessorSeconds();
+    const double seconds = program.Click("CmdReadDevice");
+    const double share = 100.0 * (bench::ProcessorSeconds() - cpuBefore) / seconds;
+    const bool timedOut =
+        program.shown.size() == 1 &&
+        program.shown[0].prompt == "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ";
+    std::printf("  read: %.3f s, %.3f %% of a core; %s\n", seconds, share,
+                timedOut ? "ended with the time-out message" : "UNEXPECTED END");
+    if (timedOut) shares.push_back(share);
+  }
+  dialsim.Stop();
+  fs::remove_all(folder);
+  std::printf("\n");
+  const std::string figure =
+      "processor time while READ waits 10 s on a silent device (whole program, indicators running)";
+  if (shares.empty()) {
+    PrintRow(figure, "no run completed", "under 1 % of a core");
+    return 1;
+  }
+  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2),
+           "under 1 % of a core");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int cycles = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int silentReads = argc > 2 ? std::atoi(argv[2]) : 2;
+  int failures = StoreCycles(cycles);
+  failures += SilentReads(silentReads);
+  char peak[64];
+  std::snprintf(peak, sizeof peak, "%.1f MB", bench::PeakMegabytes());
+  PrintRow("peak memory of the window, link and commands after these runs (max RSS)", peak,
+           "under 80 MB");
+  return failures == 0 ? 0 : 1;
+}
