@@ -173,7 +173,7 @@ int StoreCycles(int cycles) {
   }
   const StoreTraffic expected = ExpectedStoreTraffic();
   const double wire = WireSeconds(expected, unit);
-  const double goal = wire + kPauseAfterLastRecord;
+  const double lineTime = wire + kPauseAfterLastRecord;
   std::printf(
       "STORE into Device with read-back and Verify, dialsim --baud-pace (%d cycles)\n"
       "  on the line: %d characters from the PC and %d from the unit at %.4f ms each = %.3f s,\n"
@@ -183,7 +183,7 @@ int StoreCycles(int cycles) {
       (expected.pcCharacters + expected.unitCharacters) * kCharacterSeconds, expected.answerPauses,
       unit.answerSeconds * 1000.0, expected.gapPauses, unit.gapSeconds * 1000.0,
       expected.answerPauses * unit.answerSeconds + expected.gapPauses * unit.gapSeconds,
-      kPauseAfterLastRecord, goal);
+      kPauseAfterLastRecord, lineTime);
 
   std::vector<double> durations, pcTurns, unitTurns, punctual;
   for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -197,14 +197,15 @@ int StoreCycles(int cycles) {
     const double logEnd = program.host.Now();
 
     const Turns turns = TurnsOf(dialsim.Log(), logStart, logEnd);
-    const bool verified = program.shown.size() == 2 &&
-                          program.shown[1].prompt == "  VERIFY SUCEEDED !  " &&
-                          program.shown[1].title == "Verify";
+    const bool verified =
+        program.shown.size() == 2 &&
+        program.shown[0].prompt == "  STORE in DEVICE !  Device Soft Version Is Correct !  " &&
+        program.shown[1].prompt == "  VERIFY SUCEEDED !  " && program.shown[1].title == "Verify";
     std::printf(
         "  cycle %d: %.3f s = %.3f of the line's time, %s; %zu characters from the PC, %zu "
         "from the unit;\n    the PC's turns %.3f s (the fixed pause included), the unit's "
         "%.3f s\n",
-        cycle + 1, seconds, seconds / goal, verified ? "verified" : "NOT verified",
+        cycle + 1, seconds, seconds / lineTime, verified ? "verified" : "NOT verified",
         turns.pcCharacters, turns.unitCharacters, turns.pcSeconds, turns.unitSeconds);
     for (const auto& t : turns.longPcTurns) {
       std::printf("    the PC's turn from %.3f s took %.1f ms, up to ", t.from, t.seconds * 1000.0);
@@ -228,7 +229,7 @@ int StoreCycles(int cycles) {
       "store cycle at 9600 baud (STORE, read-back, Verify; real window and link)";
   char line[96];
   std::snprintf(line, sizeof line, "%.3f s on the line + %.0f s pause = %.3f s", wire,
-                kPauseAfterLastRecord, goal);
+                kPauseAfterLastRecord, lineTime);
   PrintRow("store cycle: what the line needs (characters both ways, unit's pauses, 1 s pause)",
            line, "(reference)");
   if (durations.empty()) {
@@ -238,7 +239,7 @@ int StoreCycles(int cycles) {
   const bench::Spread s = bench::SpreadOf(durations);
   char detail[160];
   std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time",
-                100.0 * (s.median / goal - 1));
+                100.0 * (s.median / lineTime - 1));
   PrintRow(figure, bench::Describe(s, "s", "cycle", 3) + detail, "within 5 % of the line's time");
   const bench::Spread late = bench::SpreadOf(unitTurns);
   std::snprintf(detail, sizeof detail, "%.3f s (the line's time %.3f s)", late.median, wire);
@@ -246,7 +247,7 @@ int StoreCycles(int cycles) {
            detail, "(reference)");
   const bench::Spread p = bench::SpreadOf(punctual);
   std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time; the PC's own turns %.3f s",
-                100.0 * (p.median / goal - 1), bench::SpreadOf(pcTurns).median);
+                100.0 * (p.median / lineTime - 1), bench::SpreadOf(pcTurns).median);
   PrintRow("store cycle less the simulator's lateness (as with a punctual unit)",
            bench::Describe(p, "s", "cycle", 3) + detail, "within 5 % of the line's time");
   return 0;
