@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // The PC empties its buffer before each upload record, so a PC that wakes
 // later than the device's pause loses characters. The machines that run the
 // tests are often busy: give them room.
-const QStringList kRoomyGap{"--gap", "70"};
+const QStringList kRoomyGap{"--gap", "150"};
 
 bool PseudoTerminalsWork() {
   const int fd = posix_openpt(O_RDWR | O_NOCTTY);

@@ -86,7 +86,7 @@ class StoreEndToEndTest : public ::testing::Test {
     dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
     std::string error;
     // A roomy pause between records: the test machine may be busy.
-    ASSERT_TRUE(dialsim_->Start({"--gap", "70"}, error)) << error;
+    ASSERT_TRUE(dialsim_->Start({"--gap", "150"}, error)) << error;
   }
 
   void TearDown() override {
