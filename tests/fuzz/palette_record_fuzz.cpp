@@ -4,9 +4,11 @@
 // values, whatever follows that line.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_require.h"
 #include "model/field_table.h"
@@ -20,6 +22,21 @@ constexpr int kLargestColour = 0xFFFFFF;
 // and the staff presence light's.
 const std::set<int> kColourFields = {8, 16, 24, 32, 40, 48, 56, 62};
 const std::set<int> kReservedFields = {69, 70, 78, 79};
+
+// Outside quotes a line end separates fields as a comma does, CR LF counting
+// once: with no quote in the content, turning every line end into a comma
+// changes nothing that is read.
+void CheckLineEndsAsCommas(std::string_view content,
+                           const std::optional<std::vector<std::string>>& fields) {
+  if (content.find('"') != std::string_view::npos) return;
+  std::string commas;
+  for (size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    commas += (c == '\r' || c == '\n') ? ',' : c;
+  }
+  FUZZ_REQUIRE(SplitPaletteFields(commas) == fields);
+}
 
 void CheckWrittenAgain(const UnitConfiguration& values, std::string_view content) {
   const std::string line = FormatPaletteRecord(values);
@@ -57,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& field : *fields) characters += field.size();
     FUZZ_REQUIRE(characters <= size);
   }
+  CheckLineEndsAsCommas(content, fields);
   switch (parsed.fault) {
     case PaletteFault::None:
       FUZZ_REQUIRE(parsed.values.has_value());

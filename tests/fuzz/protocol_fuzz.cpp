@@ -75,16 +75,6 @@ struct Run {
   }
 };
 
-// At most one "?" per tick, however the line behaves.
-void CheckPolls(const ScriptLink& link) {
-  long lastPollTick = -1;
-  for (const auto& s : link.sent) {
-    if (s.bytes != "?") continue;
-    FUZZ_REQUIRE(s.tick > lastPollTick);
-    lastPollTick = s.tick;
-  }
-}
-
 const char* CheckWaitForReady(Run& r, double limit) {
   const ReadyResult result = WaitForReady(r.context, limit);
   const double took = r.host.Now();
@@ -295,7 +285,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::logic_error& e) {
     Fail(e.what(), __FILE__, __LINE__);
   }
-  CheckPolls(run.link);
   Trace(run, operations[static_cast<int>(c.operation)], result);
   return 0;
 }

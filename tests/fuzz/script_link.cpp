@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fuzz_require.h"
+
 namespace dialset::fuzz {
 
 ScriptLink::ScriptLink(test::SimHost& host, std::vector<LineStep> steps, bool openAtStart)
@@ -23,6 +25,12 @@ void ScriptLink::Close() {
 }
 
 void ScriptLink::Send(std::string_view bytes) {
+  // At most one poll per tick. Checked as it happens: a wait that polls on
+  // every turn without the clock moving would otherwise never return.
+  if (bytes == "?") {
+    FUZZ_REQUIRE(ticks > lastPollTick_);
+    lastPollTick_ = ticks;
+  }
   sent.push_back({host_.Now(), ticks, std::string(bytes), open_});
   if (!open_) return;
   openSendTimes_.push_back(host_.Now());

@@ -12,7 +12,8 @@ namespace dialset::fuzz {
 // Like the real port it holds at most 25 received characters; the rest wait
 // on the line until there is room, and DiscardInput drops both. Characters
 // that reach a closed port are lost. It keeps what the PC did, with times,
-// for the invariants to look at.
+// for the invariants to look at, and stops at once at a second poll in one
+// tick.
 class ScriptLink : public SerialLink {
  public:
   ScriptLink(test::SimHost& host, std::vector<LineStep> steps, bool openAtStart);
@@ -56,6 +57,7 @@ class ScriptLink : public SerialLink {
   double scriptTime_ = 0;
   size_t sendsAnswered_ = 0;
   std::vector<double> openSendTimes_;
+  long lastPollTick_ = -1;
   bool open_;
   std::string buffer_;
   std::string line_;
