@@ -31,10 +31,14 @@ install_clang() {
   command -v clang++ >/dev/null && runtime && return
   local sudo=""
   [[ $(id -u) -eq 0 ]] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends clang >/dev/null
+  apt_install() {
+    $sudo apt-get install -y --no-install-recommends "$@" >/dev/null ||
+      { $sudo apt-get update >/dev/null && $sudo apt-get install -y --no-install-recommends "$@" >/dev/null; }
+  }
+  command -v clang++ >/dev/null || apt_install clang
   local major
   major=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n1)
-  runtime || $sudo apt-get install -y --no-install-recommends "libclang-rt-${major}-dev" >/dev/null
+  runtime || apt_install "libclang-rt-${major}-dev"
 }
 
 configure_and_build() {
@@ -76,6 +80,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_target() {
   local t=$1 dir="$work/$1"
   mkdir -p "$dir/corpus" "$dir/findings"
+  touch "$dir/started"  # findings of earlier runs stay, but are not counted again
   "$build/tests/fuzz/fuzz_$t" "$dir/corpus" "tests/fuzz/corpus/$t" \
     -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 \
     -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
@@ -103,7 +108,7 @@ for t in "${targets[@]}"; do
   rate=$(stat average_exec_per_sec)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n1)
   corpus=$(find "$work/$t/corpus" -type f | wc -l)
-  findings=$(find "$work/$t/findings" -type f | wc -l)
+  findings=$(find "$work/$t/findings" -type f -newer "$work/$t/started" | wc -l)
   if grep -qE '^==[0-9]+==ERROR|^SUMMARY: |invariant broken|deadly signal' "$log" || [[ $findings -gt 0 ]]; then
     status=1
     findings="$findings (see $log)"
