@@ -26,6 +26,17 @@ using namespace dialset;
 using bench::PrintRow;
 namespace fs = std::filesystem;
 
+// The program's host, counting how often a wait woke: a wait that spins
+// would show here as thousands of wake-ups a second.
+class CountingHost : public QtHost {
+ public:
+  void LetEventsRun() override {
+    ++wakeUps;
+    QtHost::LetEventsRun();
+  }
+  long wakeUps = 0;
+};
+
 struct Bench {
   explicit Bench(const fs::path& folder) : folder(folder), link(folder) {
     ticker.setInterval(100);
@@ -36,7 +47,7 @@ struct Bench {
 
   fs::path folder;
   QtSerialLink link;
-  QtHost host;
+  CountingHost host;
   QTimer ticker;
   test::RecordingScreen screen;
   ParameterList list;
@@ -50,20 +61,23 @@ fs::path FreshFolder(const char* name) {
   return folder;
 }
 
-// One wait of `seconds` on a silent device; the share of one core it used,
-// in percent, or a negative number when the run went wrong.
-double IdleWaitShare(double seconds) {
+struct IdleWait {
+  double share = -1;  // of one core, in percent; negative when the run went wrong
+  double wakeUpsPerSecond = 0;
+};
+
+IdleWait IdleWaitOnce(double seconds) {
   const fs::path folder = FreshFolder("idle");
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
   std::string error;
   if (!dialsim.Start({"--fault", "silent"}, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return -1;
+    return {};
   }
   Bench bench(folder);
   if (bench.link.Open(1) != OpenResult::Ok) {
     std::fprintf(stderr, "cannot open the simulated port\n");
-    return -1;
+    return {};
   }
   LinkContext c = bench.Context();
   const double cpuBefore = bench::ProcessorSeconds();
@@ -77,18 +91,27 @@ double IdleWaitShare(double seconds) {
   fs::remove_all(folder);
 
   const double share = 100.0 * cpu / elapsed;
-  std::printf("  silent wait: %s after %.3f s, %zu polls, %.4f s of processor time = %.3f %%\n",
-              result == ReadyResult::TimedOut ? "TimedOut" : "unexpected result", elapsed, polls,
-              cpu, share);
-  return result == ReadyResult::TimedOut ? share : -1;
+  std::printf(
+      "  silent wait: %s after %.3f s, %zu polls, %ld wake-ups, %.4f s of processor time = %.3f "
+      "%%\n",
+      result == ReadyResult::TimedOut ? "TimedOut" : "unexpected result", elapsed, polls,
+      bench.host.wakeUps, cpu, share);
+  if (result != ReadyResult::TimedOut) return {};
+  return {share, bench.host.wakeUps / elapsed};
 }
 
-int IdleWait(double seconds, int runs) {
+int IdleWaits(double seconds, int runs) {
   std::printf("Waiting for a silent device (WaitForReady, %.0f s limit), %d runs\n", seconds, runs);
-  std::vector<double> shares;
+  // The first wait of a process also pays for loading and first use of the
+  // code it runs; that is start-up, not waiting.
+  std::printf("  (warm-up, not counted)\n");
+  IdleWaitOnce(1.0);
+  std::vector<double> shares, wakeUps;
   for (int run = 0; run < runs; ++run) {
-    const double share = IdleWaitShare(seconds);
-    if (share >= 0) shares.push_back(share);
+    const IdleWait wait = IdleWaitOnce(seconds);
+    if (wait.share < 0) continue;
+    shares.push_back(wait.share);
+    wakeUps.push_back(wait.wakeUpsPerSecond);
   }
   std::printf("\n");
   char figure[96];
@@ -98,7 +121,9 @@ int IdleWait(double seconds, int runs) {
     PrintRow(figure, "no run completed", "under 1 % of a core");
     return 1;
   }
-  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2),
+  char wakes[64];
+  std::snprintf(wakes, sizeof wakes, "; %.0f wake-ups a second", bench::SpreadOf(wakeUps).median);
+  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2) + wakes,
            "under 1 % of a core");
   return 0;
 }
@@ -173,7 +198,7 @@ int main(int argc, char** argv) {
   const double idleSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int downloads = argc > 2 ? std::atoi(argv[2]) : 8;
   const int idleRuns = argc > 3 ? std::atoi(argv[3]) : 3;
-  int failures = IdleWait(idleSeconds, idleRuns);
+  int failures = IdleWaits(idleSeconds, idleRuns);
   failures += MarkToNextByte(downloads);
   return failures == 0 ? 0 : 1;
 }
