@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -58,7 +59,9 @@ struct Program {
                   return true;
                 }}) {
     WireCommands(window, link, host, state, folder);
-    window.show();
+    // Shown as the program shows it, so that it paints as much.
+    if (QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
+    window.showMaximized();
     // As a technician's window has, before a button is pressed: painted, and
     // its 100 ms tick running.
     const double settled = host.Now() + 0.3;
@@ -238,8 +241,10 @@ int StoreCycles(int cycles) {
   }
   const bench::Spread s = bench::SpreadOf(durations);
   char detail[160];
-  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time",
-                100.0 * (s.median / lineTime - 1));
+  const int failed = cycles - static_cast<int>(durations.size());
+  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time%s",
+                100.0 * (s.median / lineTime - 1),
+                failed == 0 ? "" : ("; " + std::to_string(failed) + " more not verified").c_str());
   PrintRow(figure, bench::Describe(s, "s", "cycle", 3) + detail, "within 5 % of the line's time");
   const bench::Spread late = bench::SpreadOf(unitTurns);
   std::snprintf(detail, sizeof detail, "%.3f s (the line's time %.3f s)", late.median, wire);
