@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "counting_host.h"
 #include "link/protocol.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -26,17 +27,6 @@ using namespace dialset;
 using bench::PrintRow;
 namespace fs = std::filesystem;
 
-// The program's host, counting how often a wait woke: a wait that spins
-// would show here as thousands of wake-ups a second.
-class CountingHost : public QtHost {
- public:
-  void LetEventsRun() override {
-    ++wakeUps;
-    QtHost::LetEventsRun();
-  }
-  long wakeUps = 0;
-};
-
 struct Bench {
   explicit Bench(const fs::path& folder) : folder(folder), link(folder) {
     ticker.setInterval(100);
@@ -47,7 +37,7 @@ struct Bench {
 
   fs::path folder;
   QtSerialLink link;
-  CountingHost host;
+  bench::CountingHost host;
   QTimer ticker;
   test::RecordingScreen screen;
   ParameterList list;

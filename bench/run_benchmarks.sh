@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 
-idle_seconds=10 idle_runs=5 downloads=8 store_cycles=5 silent_reads=2 starts=10
+idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 starts=10
 if [[ ${1:-} == --quick ]]; then
   idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 starts=3
 elif [[ $# -gt 0 ]]; then

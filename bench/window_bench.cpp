@@ -22,6 +22,7 @@
 
 #include "app/command_wiring.h"
 #include "bench_figures.h"
+#include "counting_host.h"
 #include "device_model.h"
 #include "link/port_file.h"
 #include "link/qt_host.h"
@@ -79,7 +80,7 @@ struct Program {
     return host.Now() - start;
   }
 
-  QtHost host;
+  bench::CountingHost host;
   QtSerialLink link;
   DeviceState state;
   std::vector<Shown> shown;
@@ -267,18 +268,24 @@ int SilentReads(int runs) {
     return 1;
   }
   std::printf("READ from Device on a silent unit, the real window (%d runs)\n", runs);
-  std::vector<double> shares;
+  std::vector<double> shares, wakeUps;
   for (int run = 0; run < runs; ++run) {
     Program program(folder);
     const double cpuBefore = bench::ProcessorSeconds();
+    const long wakeUpsBefore = program.host.wakeUps;
     const double seconds = program.Click("CmdReadDevice");
     const double share = 100.0 * (bench::ProcessorSeconds() - cpuBefore) / seconds;
+    const double wakeUpsPerSecond = (program.host.wakeUps - wakeUpsBefore) / seconds;
     const bool timedOut =
         program.shown.size() == 1 &&
         program.shown[0].prompt == "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ";
-    std::printf("  read: %.3f s, %.3f %% of a core; %s\n", seconds, share,
+    std::printf("  read: %.3f s, %.0f wake-ups a second, %.3f %% of a core; %s\n", seconds,
+                wakeUpsPerSecond, share,
                 timedOut ? "ended with the time-out message" : "UNEXPECTED END");
-    if (timedOut) shares.push_back(share);
+    if (timedOut) {
+      shares.push_back(share);
+      wakeUps.push_back(wakeUpsPerSecond);
+    }
   }
   dialsim.Stop();
   fs::remove_all(folder);
@@ -289,7 +296,9 @@ int SilentReads(int runs) {
     PrintRow(figure, "no run completed", "under 1 % of a core");
     return 1;
   }
-  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2),
+  char wakes[64];
+  std::snprintf(wakes, sizeof wakes, "; %.0f wake-ups a second", bench::SpreadOf(wakeUps).median);
+  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2) + wakes,
            "under 1 % of a core");
   return 0;
 }
