@@ -1,5 +1,6 @@
 // Figures for the device link over a pseudo-terminal to dialsim, with the
-// program's own QtHost and QtSerialLink:
+// program's own QtHost and QtSerialLink, after one for the machine itself:
+//  0. how late a 1 ms sleep wakes, the stalls of the machine beneath it all;
 //  1. the processor time the waiting process uses while it polls a silent
 //     device for 10 s (a loop that spins would use a whole core);
 //  2. the delay from dialsim's "!" to the PC's next byte for the 24 records
@@ -9,8 +10,11 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "bench_figures.h"
@@ -49,6 +53,33 @@ fs::path FreshFolder(const char* name) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
+}
+
+// The machine itself: how late a 1 ms sleep wakes. A shared or virtual
+// machine that stalls now and then makes every delay here look worse; this
+// tells how much of a worst case is the machine's.
+void MachineStalls(double seconds) {
+  std::vector<double> late;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const auto before = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::chrono::duration<double, std::milli> slept =
+        std::chrono::steady_clock::now() - before;
+    late.push_back(slept.count() - 1.0);
+  }
+  const long over20 = std::count_if(late.begin(), late.end(), [](double ms) { return ms > 20; });
+  const bench::Spread s = bench::SpreadOf(late);
+  std::printf(
+      "The machine: %zu sleeps of 1 ms woke %.3f ms late at the median, %.1f ms at worst, "
+      "%ld times more than 20 ms\n\n",
+      s.count, s.median, s.most, over20);
+  char measured[96];
+  std::snprintf(measured, sizeof measured,
+                "median %.3f ms, worst %.1f ms; %ld over 20 ms in %.0f s", s.median, s.most, over20,
+                seconds);
+  PrintRow("the machine: how late a 1 ms sleep wakes (stalls no program can avoid)", measured,
+           "(reference)");
 }
 
 struct IdleWait {
@@ -188,6 +219,7 @@ int main(int argc, char** argv) {
   const double idleSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int downloads = argc > 2 ? std::atoi(argv[2]) : 8;
   const int idleRuns = argc > 3 ? std::atoi(argv[3]) : 3;
+  MachineStalls(10.0);
   int failures = IdleWaits(idleSeconds, idleRuns);
   failures += MarkToNextByte(downloads);
   return failures == 0 ? 0 : 1;
