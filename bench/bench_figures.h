@@ -44,6 +44,21 @@ inline void PrintRow(const std::string& figure, const std::string& measured,
   std::fflush(stdout);
 }
 
+// The row of a silent wait: the share of a core it took, with its wake-ups a
+// second. Returns the program's exit code: 1 when no run completed.
+inline int PrintIdleRow(const std::string& figure, const std::vector<double>& shares,
+                        const std::vector<double>& wakeUps) {
+  const char* goal = "under 1 % of a core";
+  if (shares.empty()) {
+    PrintRow(figure, "no run completed", goal);
+    return 1;
+  }
+  char wakes[64];
+  std::snprintf(wakes, sizeof wakes, "; %.0f wake-ups a second", SpreadOf(wakeUps).median);
+  PrintRow(figure, Describe(SpreadOf(shares), "% of a core", "run", 2) + wakes, goal);
+  return 0;
+}
+
 inline double ProcessorSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -138,15 +138,7 @@ int IdleWaits(double seconds, int runs) {
   char figure[96];
   std::snprintf(figure, sizeof figure,
                 "processor time while waiting %.0f s on a silent device (link alone)", seconds);
-  if (shares.empty()) {
-    PrintRow(figure, "no run completed", "under 1 % of a core");
-    return 1;
-  }
-  char wakes[64];
-  std::snprintf(wakes, sizeof wakes, "; %.0f wake-ups a second", bench::SpreadOf(wakeUps).median);
-  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2) + wakes,
-           "under 1 % of a core");
-  return 0;
+  return bench::PrintIdleRow(figure, shares, wakeUps);
 }
 
 // The delays, in ms, from each "!" that asks for a record to the PC's next

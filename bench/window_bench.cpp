@@ -292,15 +292,7 @@ int SilentReads(int runs) {
   std::printf("\n");
   const std::string figure =
       "processor time while READ waits 10 s on a silent device (whole program, indicators running)";
-  if (shares.empty()) {
-    PrintRow(figure, "no run completed", "under 1 % of a core");
-    return 1;
-  }
-  char wakes[64];
-  std::snprintf(wakes, sizeof wakes, "; %.0f wake-ups a second", bench::SpreadOf(wakeUps).median);
-  PrintRow(figure, bench::Describe(bench::SpreadOf(shares), "% of a core", "run", 2) + wakes,
-           "under 1 % of a core");
-  return 0;
+  return bench::PrintIdleRow(figure, shares, wakeUps);
 }
 
 }  // namespace
