@@ -26,8 +26,8 @@ bool IsReadyMark(const std::string& taken) {
   return taken == "!";
 }
 
-// Waits until at least `count` characters are waiting. False when the limit
-// passed or the port closed first; `closed` tells which.
+// How a wait for `count` waiting characters ended: they arrived, the limit
+// passed, or the port closed first.
 enum class Arrival { Arrived, TimeUp, PortClosed };
 
 Arrival AwaitCharacters(LinkContext& c, int count, double deadline) {
