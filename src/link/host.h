@@ -16,6 +16,10 @@ class Host {
   // simulated host jumps its clock to the next scheduled event instead.
   virtual void LetEventsRun() = 0;
 
+  // The same, for a wait that ends at a known moment rather than on an
+  // event: the host may wake at that moment (Now() seconds) as well.
+  virtual void LetEventsRunUntil(double /*deadline*/) { LetEventsRun(); }
+
   // Raised by every tick of the 100 ms timer; the poll that sends "?" lowers
   // it, so at most one poll goes out per tick.
   bool PollTick() const { return pollTick_; }

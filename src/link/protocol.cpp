@@ -185,7 +185,7 @@ DownloadResult DownloadParameterList(LinkContext& c) {
   // The device takes its time to settle the last record; what it says in
   // this second is not read.
   const double pauseEnd = c.host.Now() + kPauseAfterLastRecordSeconds;
-  while (c.host.Now() < pauseEnd) c.host.LetEventsRun();
+  while (c.host.Now() < pauseEnd) c.host.LetEventsRunUntil(pauseEnd);
   c.link.Close();
   return finish(DownloadResult::Completed);
 }

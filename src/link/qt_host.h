@@ -14,11 +14,14 @@ class QtHost : public Host {
 
   double Now() override;
   void LetEventsRun() override;
+  void LetEventsRunUntil(double deadline) override;
 
  private:
   // Wakes a wait even where no other timer runs, so a time limit is always
   // checked again within a fraction of a second.
   QTimer wakeGuard_;
+  // Wakes a wait at its own deadline, to the millisecond.
+  QTimer deadline_;
 };
 
 }  // namespace dialset
