@@ -14,8 +14,7 @@ ScriptLink::ScriptLink(test::SimHost& host, std::vector<LineStep> steps, bool op
 OpenResult ScriptLink::Open(int) {
   if (open_) return OpenResult::AlreadyOpen;
   open_ = true;
-  buffer_.clear();
-  line_.clear();
+  received_.Discard();
   return OpenResult::Ok;
 }
 
@@ -57,8 +56,7 @@ void ScriptLink::PlayScript() {
       case LineStep::Kind::Bytes:
         host_.Schedule(scriptTime_, [this, bytes = step.bytes] {
           if (!open_) return;
-          line_ += bytes;
-          FillBuffer();
+          received_.Arrive(bytes);
         });
         break;
       case LineStep::Kind::HangUp:
@@ -68,26 +66,17 @@ void ScriptLink::PlayScript() {
   }
 }
 
-void ScriptLink::FillBuffer() {
-  const size_t room = kReceiveBufferSize - std::min(kReceiveBufferSize, buffer_.size());
-  buffer_ += line_.substr(0, room);
-  line_.erase(0, room);
-}
-
 int ScriptLink::ReceivedCount() {
-  return open_ ? static_cast<int>(buffer_.size()) : 0;
+  return open_ ? received_.Count() : 0;
 }
 
 void ScriptLink::DiscardInput() {
-  buffer_.clear();
-  line_.clear();
+  received_.Discard();
 }
 
 std::string ScriptLink::TakeInput() {
   if (!open_) return {};
-  std::string bytes = std::move(buffer_);
-  buffer_.clear();
-  FillBuffer();
+  std::string bytes = received_.Take();
   taken.push_back({host_.Now(), sent.size(), bytes});
   return bytes;
 }

@@ -4,6 +4,7 @@
 
 #include "line_script.h"
 #include "link/serial_link.h"
+#include "support/receive_buffer.h"
 #include "support/sim_host.h"
 
 namespace dialset::fuzz {
@@ -43,13 +44,10 @@ class ScriptLink : public SerialLink {
   void DiscardInput() override;
   std::string TakeInput() override;
 
-  static constexpr size_t kReceiveBufferSize = 25;
-
  private:
   // Schedules the script's steps up to the next await-send that no send
   // has answered yet.
   void PlayScript();
-  void FillBuffer();
 
   test::SimHost& host_;
   std::vector<LineStep> steps_;
@@ -59,8 +57,7 @@ class ScriptLink : public SerialLink {
   std::vector<double> openSendTimes_;
   long lastPollTick_ = -1;
   bool open_;
-  std::string buffer_;
-  std::string line_;
+  test::ReceiveBuffer received_;
 };
 
 }  // namespace dialset::fuzz

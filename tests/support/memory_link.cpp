@@ -19,8 +19,7 @@ OpenResult MemoryLink::Open(int port) {
   ++openCount;
   lastOpenedPort = port;
   open_ = true;
-  buffer_.clear();
-  line_.clear();
+  received_.Discard();
   return result;
 }
 
@@ -49,33 +48,21 @@ void MemoryLink::Deliver() {
       continue;
     }
     // Characters sent to a closed port are lost.
-    if (open_) line_ += emission.bytes;
+    if (open_) received_.Arrive(emission.bytes);
   }
-  FillBuffer();
   ScheduleDelivery();
 }
 
-void MemoryLink::FillBuffer() {
-  const size_t room = kReceiveBufferSize - std::min(kReceiveBufferSize, buffer_.size());
-  buffer_ += line_.substr(0, room);
-  line_.erase(0, room);
-}
-
 int MemoryLink::ReceivedCount() {
-  return open_ ? static_cast<int>(buffer_.size()) : 0;
+  return open_ ? received_.Count() : 0;
 }
 
 void MemoryLink::DiscardInput() {
-  buffer_.clear();
-  line_.clear();
+  received_.Discard();
 }
 
 std::string MemoryLink::TakeInput() {
-  if (!open_) return {};
-  std::string taken = std::move(buffer_);
-  buffer_.clear();
-  FillBuffer();
-  return taken;
+  return open_ ? received_.Take() : std::string();
 }
 
 }  // namespace dialset::test

@@ -7,6 +7,7 @@
 
 #include "device_model.h"
 #include "link/serial_link.h"
+#include "support/receive_buffer.h"
 #include "support/sim_host.h"
 
 namespace dialset::test {
@@ -47,18 +48,14 @@ class MemoryLink : public SerialLink {
   void DiscardInput() override;
   std::string TakeInput() override;
 
-  static constexpr size_t kReceiveBufferSize = 25;
-
  private:
   void ScheduleDelivery();
   void Deliver();
-  void FillBuffer();
 
   SimHost& host_;
   sim::DeviceModel& device_;
   bool open_ = false;
-  std::string buffer_;  // what the port holds for the program
-  std::string line_;    // arrived, waiting for room in the buffer
+  ReceiveBuffer received_;
   std::set<double> deliveryTimes_;
 };
 
