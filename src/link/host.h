@@ -26,8 +26,15 @@ class Host {
   void SetPollTick() { pollTick_ = true; }
   void ClearPollTick() { pollTick_ = false; }
 
+  // When the last "?" went out (Now() seconds), over every wait of the run:
+  // a poll keeps a whole tick interval from the one before, so that a unit
+  // that takes a while to answer never has two polls to answer at once.
+  double LastPollAt() const { return lastPollAt_; }
+  void NotePollSent(double at) { lastPollAt_ = at; }
+
  private:
   bool pollTick_ = false;
+  double lastPollAt_ = -1e9;
 };
 
 }  // namespace dialset

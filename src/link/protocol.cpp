@@ -1,5 +1,6 @@
 #include "link/protocol.h"
 
+#include <algorithm>
 #include <string>
 
 namespace dialset {
@@ -22,8 +23,17 @@ constexpr const char* kNotReadyPrompt = "  TIMEOUT !       Check Serial Connecti
 constexpr const char* kRecordTimeoutPrompt =
     "  TIMEOUT!   Check Serial Connection ! (Waiting for Ready ...)  ";
 
+constexpr double kPollIntervalSeconds = 0.1;  // the timer's tick
+// Clock readings a hair short of a whole interval still count as one.
+constexpr double kPollIntervalSlack = 1e-6;
+
 bool IsReadyMark(const std::string& taken) {
   return taken == "!";
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // How a wait for `count` waiting characters ended: they arrived, the limit
@@ -39,6 +49,23 @@ Arrival AwaitCharacters(LinkContext& c, int count, double deadline) {
   }
 }
 
+// Collects what arrives into `pending` until it holds at least `count`
+// characters. What is already there is used before anything is waited for,
+// so characters that piled up while the PC was busy are never lost; the
+// limit only ends a wait that still needs characters.
+Arrival AwaitPending(LinkContext& c, std::string& pending, size_t count, double deadline) {
+  while (pending.size() < count) {
+    if (c.link.ReceivedCount() > 0) {
+      pending += c.link.TakeInput();
+      continue;
+    }
+    c.host.LetEventsRun();
+    if (c.host.Now() > deadline) return Arrival::TimeUp;
+    if (!c.link.IsOpen()) return Arrival::PortClosed;
+  }
+  return Arrival::Arrived;
+}
+
 }  // namespace
 
 ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
@@ -49,11 +76,21 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
   while (c.host.Now() < start + limitSeconds) {
     if (!c.link.IsOpen()) return ReadyResult::PortClosed;
     if (c.host.PollTick()) {
-      c.link.Send("?");
-      c.host.ClearPollTick();
-      continue;
+      // A tick raised before this wait sends the first "?" at once; a tick
+      // that comes sooner than a whole interval after the last "?" waits
+      // for that interval, so the unit is never asked twice while its
+      // answer is on the way.
+      const double due = c.host.LastPollAt() + kPollIntervalSeconds;
+      if (c.host.Now() >= due - kPollIntervalSlack) {
+        c.link.Send("?");
+        c.host.ClearPollTick();
+        c.host.NotePollSent(c.host.Now());
+        continue;
+      }
+      c.host.LetEventsRunUntil(std::min(due, start + limitSeconds));
+    } else {
+      c.host.LetEventsRun();
     }
-    c.host.LetEventsRun();
     if (c.link.ReceivedCount() == 0) continue;
     // Only a lone "!" counts; two marks together, or a mark with noise, do not.
     if (IsReadyMark(c.link.TakeInput())) return ReadyResult::Ready;
@@ -63,14 +100,16 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
 
 VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
                                 std::string_view requestStatus) {
+  // What came before the request is not part of the answer; what comes
+  // after it is, even when the PC only looks a while later.
+  c.link.DiscardInput();
   c.link.Send("^");
   c.screen.Indicators().UploadStreaming = true;
   c.screen.SetStatus(requestStatus);
   const double deadline = c.host.Now() + limitSeconds;
-  c.link.DiscardInput();
   // The version record goes to its cell and the end marker must come next.
   for (int n = kFirstVersionCell; n <= kVersionMarkerCell; ++n) {
-    c.link.DiscardInput();
+    if (n > kFirstVersionCell) c.link.DiscardInput();
     switch (AwaitCharacters(c, kVersionRecordLength, deadline)) {
       case Arrival::TimeUp:
         return {VersionResult::TimedOut, {}};
@@ -79,12 +118,19 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
       case Arrival::Arrived:
         break;
     }
-    const std::string record = c.link.TakeInput();
+    std::string record = c.link.TakeInput();
     const bool isMarker = record == kVersionEndMarker;
     if (isMarker && n == kVersionMarkerCell) break;
     if (isMarker || n > kFirstVersionCell) return {VersionResult::OutOfOrder, {}};
+    // A PC that was busy for a moment finds the record and its marker
+    // waiting together: a whole record followed by the marker is the
+    // complete answer.
+    const bool markerFollows = EndsWith(record, kVersionEndMarker) &&
+                               record.size() >= kVersionEndMarker.size() + kVersionRecordLength;
+    if (markerFollows) record.resize(record.size() - kVersionEndMarker.size());
     c.list[n] = record;
     c.screen.SetStatus("UpLoading Device Soft Version    ");
+    if (markerFollows) break;
   }
   c.screen.SetDeviceSoftVersion(c.list[kVersionCell]);
   return {VersionResult::Received, c.screen.DeviceSoftVersion()};
@@ -101,16 +147,19 @@ bool CompareSoftVersions(std::string_view device, std::string_view pc) {
 }
 
 UploadResult UploadParameterList(LinkContext& c) {
+  // Everything the unit sends after ">" is its answer: only what came
+  // before the request is thrown away.
+  c.link.DiscardInput();
   c.link.Send(">");
   c.screen.Indicators().UploadStreaming = true;
   c.screen.SetStatus("Uploading Data..");
   const double deadline = c.host.Now() + kUploadLimitSeconds;
   if (!c.link.IsOpen()) return UploadResult::PortClosed;
+  // Records are cut from what has arrived, 24 characters each, in order;
+  // what lies beyond one record is the start of the next.
+  std::string pending;
   for (int n = 1;; ++n) {
-    // Only one record fits in the receive buffer; the device leaves a gap
-    // between records, so emptying it here loses nothing of the next one.
-    c.link.DiscardInput();
-    switch (AwaitCharacters(c, kRecordLength, deadline)) {
+    switch (AwaitPending(c, pending, kRecordLength, deadline)) {
       case Arrival::TimeUp:
         return UploadResult::TimedOut;
       case Arrival::PortClosed:
@@ -118,7 +167,8 @@ UploadResult UploadParameterList(LinkContext& c) {
       case Arrival::Arrived:
         break;
     }
-    const std::string record = c.link.TakeInput();
+    const std::string record = pending.substr(0, kRecordLength);
+    pending.erase(0, kRecordLength);
     const bool isMarker = record == kUploadEndMarker;
     if (isMarker && n == kRecordCount + 1) return UploadResult::Complete;
     if (isMarker || n > kRecordCount) return UploadResult::OutOfOrder;
@@ -128,13 +178,17 @@ UploadResult UploadParameterList(LinkContext& c) {
 }
 
 bool WaitForRecordReady(LinkContext& c) {
+  // The buffer was emptied before the record went out: whatever is waiting
+  // now came after it, and a "!" among it is the unit's answer.
   const double start = c.host.Now();
-  c.link.DiscardInput();
-  while (c.host.Now() < start + kRecordReadyLimitSeconds && c.link.IsOpen()) {
+  for (;;) {
+    if (c.link.ReceivedCount() >= 1) {
+      if (IsReadyMark(c.link.TakeInput())) return true;
+      continue;
+    }
+    if (c.host.Now() >= start + kRecordReadyLimitSeconds || !c.link.IsOpen()) return false;
     c.host.LetEventsRun();
-    if (c.link.ReceivedCount() >= 1 && IsReadyMark(c.link.TakeInput())) return true;
   }
-  return false;
 }
 
 DownloadResult DownloadParameterList(LinkContext& c) {
@@ -164,13 +218,13 @@ DownloadResult DownloadParameterList(LinkContext& c) {
       break;
   }
 
+  // Whatever arrived before a piece goes out is stale; a "!" that arrives
+  // after it is the answer, however late the PC looks for it.
+  c.link.DiscardInput();
   c.link.Send("<");
   c.screen.SetStatus("Downloading Data");
-  c.link.DiscardInput();
   flags.DownloadStreaming = true;
   for (int n = 1; n <= kRecordCount; ++n) {
-    // No wait for events here: a wait would sleep until the device's next
-    // "!", which the record wait then throws away as it empties the buffer.
     // A port that closed between records means records were not all
     // delivered: that is a failed store, reported as a record time-out, never
     // passed off as a completed download.
@@ -180,6 +234,7 @@ DownloadResult DownloadParameterList(LinkContext& c) {
       return finish(DownloadResult::RecordTimedOut);
     }
     c.screen.SetStatus("Downloading Parameter Nr = " + std::to_string(n));
+    c.link.DiscardInput();
     c.link.Send(c.list[n]);
   }
   // The device takes its time to settle the last record; what it says in

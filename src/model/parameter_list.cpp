@@ -46,10 +46,11 @@ std::string DateName(const std::string& places, const std::vector<std::string>& 
 void PackParameterList(const UnitConfiguration& green, ParameterList& list) {
   for (int cell = 1; cell <= kRecordCount; ++cell) list[cell].clear();
   for (const auto& slot : RecordLayout()) {
-    // Each value is padded by its own length. An empty one-character choice
-    // thereby becomes one blank, so every later field keeps its position.
+    // Each value takes exactly its places: padded with blanks, and cut where
+    // it is longer (a caption of two characters from a palette file), so an
+    // empty choice is one blank and every later field keeps its position.
     std::string text = PackedText(green, FieldOf(slot.field));
-    PadTo(text, static_cast<size_t>(slot.width));
+    text.resize(static_cast<size_t>(slot.width), ' ');
     list[slot.cell] += text;
   }
   for (int cell = 1; cell <= kRecordCount; ++cell) PadTo(list[cell], kRecordLength);

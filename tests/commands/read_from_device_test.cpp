@@ -158,8 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                           "  TIMEOUT! Check Serial Connection! (Device Soft Version)    "},
         ProtocolFaultCase{sim::Fault::NoVersionMarker, 0,
                           "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    "},
-        ProtocolFaultCase{sim::Fault::GluedVersion, 0,
-                          "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    "},
         ProtocolFaultCase{
             sim::Fault::StopAfter, 10,
             "  TIMEOUT !   Check Serial Connection !    (  while uploading ...  )    "},

@@ -138,8 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
         VersionFaultCase{sim::Fault::Silent,
                          "  TIMEOUT! Check Serial Connection! (Device Soft Version)   "},
         VersionFaultCase{sim::Fault::NoVersionMarker,
-                         "  TIMEOUT! Check Serial Connection! (Dev Soft Version)   "},
-        VersionFaultCase{sim::Fault::GluedVersion,
                          "  TIMEOUT! Check Serial Connection! (Dev Soft Version)   "}));
 
 TEST_F(StoreTest, AnotherVersionSendsNothing) {
@@ -313,6 +311,7 @@ TEST_F(StorePhaseTest, TheIndicatorsFollowTheDirectionOfEachPhase) {
                       "0010 0101",  // waiting for the device to take records
                       "0011 0101",  // records flow out, then the pause after the last
                       "0000 1000",  // the read-back begins
+                      "1000 1000",  // reaching the device for its records
                       "1100 1000",  // records flow in
                       "0000 1111",  // the read-back's end
                   }));

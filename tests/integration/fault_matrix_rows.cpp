@@ -117,7 +117,9 @@ std::vector<FaultRow> BuildMatrix() {
       Read("VersionSilent", P::VersionExchange, "silent", {kReadNoReady}, 10, T),
       SilentFrom(Read("VersionSilentAfterReady", P::VersionExchange, "", {kReadNoVersion}, 5, T),
                  '^'),
-      OverPty(Read("VersionGlued", P::VersionExchange, "glued-version", {kReadNoVersion}, 5, T)),
+      // The record and its marker found waiting together: a PC that was busy
+      // for a moment sees a well-paced unit so.
+      OverPty(Succeeding(Read("VersionGlued", P::VersionExchange, "glued-version", {}))),
       OtherVersion(Read("VersionOther", P::VersionExchange, "", {kReadOtherVersion})),
       // A pulled cable: the read ends quietly, at once.
       CablePulledAt(Read("VersionCablePulled", P::VersionExchange, "", {}), '^'),
@@ -146,8 +148,7 @@ std::vector<FaultRow> BuildMatrix() {
       SilentFrom(Store("VersionSilentAfterReady", P::VersionExchange, "",
                        {kStoreNoVersion, kStoreNotUploaded}, 5, T),
                  '^'),
-      Store("VersionGlued", P::VersionExchange, "glued-version",
-            {kStoreNoVersion, kStoreNotUploaded}, 5, T),
+      Succeeding(Store("VersionGlued", P::VersionExchange, "glued-version", stored, kPause)),
       CablePulledAt(Store("VersionCablePulled", P::VersionExchange, "", {kStoreNotUploaded}), '^'),
       OverPty(OtherVersion(Store("VersionOther", P::VersionExchange, "", {kStoreOtherVersion}))),
       Succeeding(Store("VersionNoise", P::VersionExchange, "noise", stored, kPause)),

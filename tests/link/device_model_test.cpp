@@ -72,13 +72,13 @@ TEST(DeviceModel, ADownloadLeftHalfWayIsForgotten) {
   EXPECT_EQ(Emitted(device, 11), "!");
 }
 
-TEST(DeviceModel, APollWhileTheAnswerIsOnItsWayGetsThatAnswer) {
+TEST(DeviceModel, EveryPollGetsItsOwnAnswerEvenWhileTheLastIsOnItsWay) {
   DeviceOptions options;
-  options.answerSeconds = 0.002;
+  options.answerSeconds = 0.03;
   DeviceModel device(options);
   device.Receive("?", 0);
-  device.Receive("?", 0.001);
-  EXPECT_EQ(Emitted(device, 0.01), "!");
+  device.Receive("?", 0.01);
+  EXPECT_EQ(Emitted(device, 0.05), "!!");
   device.Receive("?", 0.1);
   EXPECT_EQ(Emitted(device, 0.2), "!");
 }

@@ -45,6 +45,55 @@ TEST_F(HandshakeTest, ASilentDeviceIsPolledOncePerTickUntilTheLimit) {
   EXPECT_TRUE(link->IsOpen()) << "the caller closes the port and reports";
 }
 
+// A tick raised before the wait sends the first "?" at once; the next tick
+// may come at any moment after it. However soon, no second "?" goes out
+// within a tick interval, so a unit that takes its time to answer is asked
+// once and its one "!" is not followed by another that would run into the
+// version record.
+TEST_F(HandshakeTest, AUnitSlowToAnswerIsPolledOnceAndItsVersionComesClean) {
+  for (double answer : {0.005, 0.03, 0.09}) {
+    for (int phase = 0; phase < 20; ++phase) {
+      SCOPED_TRACE(testing::Message() << "answer " << answer << " s, tick phase " << phase);
+      host = SimHost();
+      host.tickPhase = phase * 0.005 - 0.1;  // the first tick at phase * 5 ms
+      screen = RecordingScreen();
+      list = ParameterList();
+      sim::DeviceOptions options = Options();
+      options.answerSeconds = answer;
+      options.baudPace = true;
+      Connect(options);
+      host.SetPollTick();
+      LinkContext c = Context();
+
+      ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+      const VersionAnswer version = ReadDeviceVersion(c, 5, kRequestStatus);
+
+      EXPECT_EQ(link->SentBytes(), "?^");
+      EXPECT_EQ(version.result, VersionResult::Received);
+      EXPECT_EQ(screen.deviceSoftVersion, "Version 24.2");
+    }
+  }
+}
+
+TEST_F(HandshakeTest, APollKeepsAWholeIntervalFromTheLastOneAlsoInTheNextWait) {
+  // The unit answers in 30 ms; a tick comes 20 ms after the first "?" and
+  // another wait begins at once after the "!" with a raised tick.
+  sim::DeviceOptions options = Options();
+  options.answerSeconds = 0.03;
+  Connect(options);
+  host.tickPhase = 0.02 - 0.1;
+  host.SetPollTick();
+  LinkContext c = Context();
+  ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+  host.SetPollTick();
+  ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+
+  const auto polls = TimesSent("?");
+  ASSERT_EQ(polls.size(), 2u);
+  EXPECT_DOUBLE_EQ(polls[0], 0.0);
+  EXPECT_NEAR(polls[1], 0.1, 1e-6);
+}
+
 // Only a lone "!" is an answer; whatever else arrives is dropped and the
 // poll goes on.
 TEST_F(HandshakeTest, OnlyALoneMarkIsAnAnswer) {
@@ -120,9 +169,9 @@ TEST_F(HandshakeTest, VersionAnswers) {
        "", "", false},
       {"no end marker", "Version 24.2", sim::Fault::NoVersionMarker, VersionResult::TimedOut, 5.1,
        "", "Version 24.2", false},
-      {"record and marker glued: one record, then no marker", "Version 24.2",
-       sim::Fault::GluedVersion, VersionResult::TimedOut, 5.1, "", "Version 24.2------------",
-       false},
+      {"record and marker found together: the whole answer", "Version 24.2",
+       sim::Fault::GluedVersion, VersionResult::Received, kGap, "Version 24.2", "Version 24.2",
+       true},
       {"a short record and the marker read as one record", "V24", sim::Fault::None,
        VersionResult::TimedOut, 5.1, "", "V24------------", false},
   };

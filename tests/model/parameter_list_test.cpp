@@ -4,6 +4,7 @@
 
 #include "model/defaults.h"
 #include "model/field_table.h"
+#include "model/parameter_layout.h"
 
 namespace dialset {
 namespace {
@@ -124,6 +125,30 @@ TEST(PackTest, ChoicesAndMinuteDelaysStandInTheirPlaces) {
   EXPECT_EQ(list[19], " YYYYYYYYYYYYY" + Blanks(10));
   EXPECT_EQ(list[21], "NNNNNNNN G      6666666 ");
   EXPECT_EQ(list[22], "5   12.1.1.1.1.1.1.1YN  ");
+}
+
+// A caption of two characters (a palette file can hold one) takes only its
+// first character: every record stays 24 characters and every later place
+// stays where it belongs.
+TEST(PackTest, ATwoCharacterCaptionTakesOnePlaceAndShiftsNothing) {
+  for (const auto& slot : RecordLayout()) {
+    if (slot.width != 1) continue;
+    const Field& field = FieldOf(slot.field);
+    SCOPED_TRACE(field.greenControl);
+    UnitConfiguration oneCharacter = FullGreenArea();
+    TextOf(oneCharacter, slot.field) = "N";
+    UnitConfiguration twoCharacters = oneCharacter;
+    TextOf(twoCharacters, slot.field) = "NN";
+
+    ParameterList expected;
+    ParameterList packed;
+    PackParameterList(oneCharacter, expected);
+    PackParameterList(twoCharacters, packed);
+    for (int cell = 1; cell <= kRecordCount; ++cell) {
+      EXPECT_EQ(packed[cell].size(), size_t(kRecordLength)) << cell;
+      EXPECT_EQ(packed[cell], expected[cell]) << cell;
+    }
+  }
 }
 
 TEST(PackTest, PhoneNumbersFillWholeCells) {

@@ -62,7 +62,10 @@ void MemoryLink::DiscardInput() {
 }
 
 std::string MemoryLink::TakeInput() {
-  return open_ ? received_.Take() : std::string();
+  if (!open_) return {};
+  std::string taken = received_.Take();
+  if (onTake) onTake(taken);
+  return taken;
 }
 
 }  // namespace dialset::test

@@ -36,6 +36,9 @@ class MemoryLink : public SerialLink {
   // Called after each piece is sent and the device has it; a test can
   // close the port here to see the port vanish right after a write.
   std::function<void(const std::string& bytes)> onSend;
+  // Called after each take of received characters, with what was taken; a
+  // test can stall the PC here, between one record and the next.
+  std::function<void(const std::string& taken)> onTake;
 
   // The line drops, as when the cable is pulled: the port is closed.
   void HangUp() { open_ = false; }

@@ -1,5 +1,6 @@
 #include "support/sim_host.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dialset::test {
@@ -20,6 +21,29 @@ void SimHost::LetEventsRun() {
     if (next > giveUpAfterSeconds) throw std::logic_error("a wait went on past the give-up time");
     now_ = next;
   }
+  RunDue();
+}
+
+void SimHost::LetEventsRunUntil(double deadline) {
+  if (deadline > now_) Schedule(deadline, [] {});
+  LetEventsRun();
+}
+
+void SimHost::Stall(double seconds) {
+  const double end = now_ + seconds;
+  // Everything in between happens in its order, each at its own moment.
+  for (;;) {
+    double next = ticking ? NextTickTime() : end;
+    if (!scheduled_.empty()) next = std::min(next, scheduled_.begin()->first.first);
+    if (next > end) break;
+    now_ = std::max(now_, next);
+    RunDue();
+  }
+  now_ = end;
+  RunDue();
+}
+
+void SimHost::RunDue() {
   while (ticking && NextTickTime() <= now_) {
     ++tickCount_;
     SetPollTick();

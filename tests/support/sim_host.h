@@ -18,6 +18,14 @@ class SimHost : public Host {
   // Runs what is due now; when nothing is, jumps to the next event and runs
   // everything due then.
   void LetEventsRun() override;
+  // Also wakes at the deadline when nothing comes before it.
+  void LetEventsRunUntil(double deadline) override;
+
+  // The PC is busy for this long (a stopped process, a loaded machine):
+  // the clock moves on and everything due meanwhile happens (ticks raise
+  // PollTick, the device's characters arrive), but the code under test
+  // runs nothing until it returns.
+  void Stall(double seconds);
 
   // Runs `action` when the clock reaches `atSeconds` (at once at the next
   // LetEventsRun when that moment has passed). Actions at the same moment run
@@ -27,6 +35,9 @@ class SimHost : public Host {
   // The 100 ms timer; on by default. Off, a wait with nothing scheduled
   // would never end, which LetEventsRun reports by throwing.
   bool ticking = true;
+  // Where the ticks fall: tick k (from 1) comes at tickPhase + k / 10
+  // seconds; -0.1 < tickPhase < 0 puts the first tick inside the first tenth.
+  double tickPhase = 0;
   // Called at every tick, after PollTick is raised.
   std::function<void()> onTick;
 
@@ -36,10 +47,12 @@ class SimHost : public Host {
   int LetEventsRunCalls() const { return calls_; }
 
  private:
-  double NextTickTime() const { return (tickCount_ + 1) / 10.0; }
+  double NextTickTime() const { return tickPhase + (tickCount_ + 1) / 10.0; }
+  // Raises every tick and runs every action due by now_.
+  void RunDue();
 
   double now_ = 0;
-  long tickCount_ = 0;  // ticks so far; tick k comes at k / 10 seconds
+  long tickCount_ = 0;  // ticks so far
   std::multimap<std::pair<double, long>, std::function<void()>> scheduled_;
   long sequence_ = 0;
   int calls_ = 0;

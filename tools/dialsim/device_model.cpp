@@ -62,14 +62,13 @@ void DeviceModel::OnCommand(char command, double now) {
   const double answerAt = now + options_.gapSeconds;
   switch (command) {
     case '?': {
-      // A poll that comes while the answer to the last one is still on its
-      // way gets that answer.
-      if (now < pollAnswerDueAt_) break;
+      // Every poll gets its own answer, as on the unit: a PC that polls again
+      // before the last "!" has reached it gets two.
       const bool doubled =
           fault.kind == Fault::DoubleMarks && fault.arg == 0 && pollsAnswered_ == 0;
       ++pollsAnswered_;
       if (fault.kind == Fault::NoiseBeforeAnswer) Queue("#", now);
-      pollAnswerDueAt_ = Queue(doubled ? "!!" : "!", now + options_.answerSeconds);
+      Queue(doubled ? "!!" : "!", now + options_.answerSeconds);
       break;
     }
     case '^':

@@ -18,7 +18,7 @@ using DeviceRecords = std::array<std::string, kDeviceRecordCount>;
 struct DeviceOptions {
   std::string version = "Version 24.2";
   // The pause before the "!" that answers "?": short, as a unit answers
-  // within a character's time. A slow answer would cross the next poll.
+  // within a character's time.
   double answerSeconds = 0.001;
   // The pause before the version record, between the pieces of an upload
   // and before each "!" of a download. The PC empties its receive buffer
@@ -89,7 +89,6 @@ class DeviceModel {
   int downloaded_ = 0;
   double lastInputAt_ = 0;
   int pollsAnswered_ = 0;
-  double pollAnswerDueAt_ = -1;
 };
 
 }  // namespace dialset::sim
