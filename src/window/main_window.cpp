@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -267,7 +268,25 @@ bool MainWindow::AskYesNo(std::string_view prompt, std::string_view title) {
 }
 
 void MainWindow::SetCommandsEnabled(bool enabled) {
+  // A disabled button that held the focus hands it to the next control in
+  // the tab chain, which while a command runs is EXIT: one press of Space or
+  // Enter would end the program in the middle of a store. The focus waits
+  // on the status line instead, and goes back when the command ends unless
+  // the user has put it somewhere meanwhile.
+  QWidget* focused = QApplication::focusWidget();
+  if (!enabled && focused && focused != controls_.status) {
+    const auto& commands = controls_.Commands();
+    if (std::find(commands.begin(), commands.end(), focused) != commands.end()) {
+      focusBeforeCommand_ = focused;
+      controls_.status->setFocus(Qt::OtherFocusReason);
+    }
+  }
   for (CaptionButton* button : controls_.Commands()) button->setEnabled(enabled);
+  if (enabled && focusBeforeCommand_) {
+    if (QApplication::focusWidget() == controls_.status)
+      focusBeforeCommand_->setFocus(Qt::OtherFocusReason);
+    focusBeforeCommand_ = nullptr;
+  }
 }
 
 int MainWindow::PortListIndex() {

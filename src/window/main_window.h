@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include "window/indicator_tick.h"
@@ -75,6 +76,8 @@ class MainWindow : public QMainWindow, public Screen {
   IndicatorFlags flags_;
   HandHomes homes_;
   QTimer* timer_ = nullptr;
+  // The command button that had the focus when the commands were locked.
+  QPointer<QWidget> focusBeforeCommand_;
 };
 
 }  // namespace dialset
