@@ -33,10 +33,10 @@ void EndSequence(DeviceCommandContext& c) {
 bool ReportedOpenFailure(DeviceCommandContext& c, OpenResult result) {
   switch (result) {
     case OpenResult::InvalidPort:
-      c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle);
+      c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
       return true;
     case OpenResult::AlreadyOpen:
-      c.screen.ShowMessage("  Open COM Port !   ", kTitle);
+      c.screen.ShowMessage("  Open COM Port !   ", kTitle, c.link.OpenFailureDetail());
       return true;
     case OpenResult::Ok:
     case OpenResult::Failed:  // passed over: the poll then finds the port closed

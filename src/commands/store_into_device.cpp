@@ -35,19 +35,20 @@ void CommonEnd(DeviceCommandContext& c) {
   c.CloseIfOpen();
 }
 
-// The device's version could not be read (or no port was usable).
-void VersionFailureEnd(DeviceCommandContext& c) {
+// The device's version could not be read (or no port was usable). When the
+// port would not open, `whyClosed` says why.
+void VersionFailureEnd(DeviceCommandContext& c, std::string_view whyClosed = {}) {
   c.screen.SetStatus("Device Soft Version --> NOT UPLoaded !!      ");
   LowerUpload(c.screen.Indicators());
   ShowAllIndicators(c.screen);
   c.screen.SetCommandsEnabled(true);
-  c.screen.ShowMessage("  Device Soft Version Couldn't be UpLoaded !!   ", kTitle);
+  c.screen.ShowMessage("  Device Soft Version Couldn't be UpLoaded !!   ", kTitle, whyClosed);
   c.screen.SetStatus("");
   CommonEnd(c);
 }
 
 void InvalidPortEnd(DeviceCommandContext& c) {
-  c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle);
+  c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
   c.screen.SetStatus("");
   LowerDownload(c.screen.Indicators());
   VersionFailureEnd(c);
@@ -55,18 +56,20 @@ void InvalidPortEnd(DeviceCommandContext& c) {
 
 // Opens ChosenPort unless it is open already. Only an invalid port number is
 // a reason to stop: any other failure leaves the port closed, and the next
-// wait finds it so.
-bool OpenPort(DeviceCommandContext& c) {
+// wait finds it so; `whyClosed` then keeps the reason for the message.
+bool OpenPort(DeviceCommandContext& c, std::string& whyClosed) {
   if (c.link.IsOpen()) return true;
-  if (c.link.Open(c.state.ChosenPort) == OpenResult::InvalidPort) {
+  const OpenResult opened = c.link.Open(c.state.ChosenPort);
+  if (opened == OpenResult::InvalidPort) {
     InvalidPortEnd(c);
     return false;
   }
+  if (opened != OpenResult::Ok) whyClosed = c.link.OpenFailureDetail();
   return true;
 }
 
 // Steps up to the version answer. Returns true when the version record came.
-bool ConnectAndReadVersion(DeviceCommandContext& c) {
+bool ConnectAndReadVersion(DeviceCommandContext& c, std::string& whyClosed) {
   c.state.ReadAfterStore = false;
   BeginConnecting(c, "Trying to Connect (Device Soft Version UpLoading) !");
   if (!TakePortChoice(c)) {
@@ -74,7 +77,7 @@ bool ConnectAndReadVersion(DeviceCommandContext& c) {
     VersionFailureEnd(c);
     return false;
   }
-  if (!OpenPort(c)) return false;
+  if (!OpenPort(c, whyClosed)) return false;
 
   LinkContext link = c.Link();
   switch (WaitForReady(link, kStoreLimit)) {
@@ -86,7 +89,7 @@ bool ConnectAndReadVersion(DeviceCommandContext& c) {
       VersionFailureEnd(c);
       return false;
     case ReadyResult::PortClosed:
-      VersionFailureEnd(c);
+      VersionFailureEnd(c, whyClosed);
       return false;
   }
 
@@ -121,7 +124,8 @@ void ShowGreenSide(Screen& screen) {
 
 void StoreIntoDevice(DeviceCommandContext& c) {
   if (!ValidateGreenArea(c.screen)) return;
-  if (!ConnectAndReadVersion(c)) return;
+  std::string whyClosed;
+  if (!ConnectAndReadVersion(c, whyClosed)) return;
 
   c.screen.SetStatus("Correct Device Soft Version!!              ");
   LowerUpload(c.screen.Indicators());
@@ -144,7 +148,7 @@ void StoreIntoDevice(DeviceCommandContext& c) {
     CommonEnd(c);
     return;
   }
-  if (!OpenPort(c)) return;
+  if (!OpenPort(c, whyClosed)) return;
 
   PackParameterList(c.screen.ReadArea(Area::Green), c.state.Parameters);
   LinkContext link = c.Link();
@@ -156,7 +160,7 @@ void StoreIntoDevice(DeviceCommandContext& c) {
       CommonEnd(c);  // the device may hold part of the records: no read-back, no Verify
       return;
     case DownloadResult::PortLost:
-      VersionFailureEnd(c);
+      VersionFailureEnd(c, whyClosed);
       return;
   }
 

@@ -1,7 +1,9 @@
 #include "link/qt_serial_link.h"
 
 #include <QString>
+#include <cstdio>
 
+#include "link/open_failure.h"
 #include "link/port_naming.h"
 
 namespace dialset {
@@ -31,16 +33,25 @@ OpenResult QtSerialLink::Open(int port) {
   port_.setStopBits(QSerialPort::OneStop);
   port_.setFlowControl(QSerialPort::NoFlowControl);
   port_.setReadBufferSize(kReceiveBufferSize);
+  openFailureDetail_.clear();
   if (port_.open(QIODevice::ReadWrite)) return OpenResult::Ok;
+  OpenError error = OpenError::Other;
   switch (port_.error()) {
     case QSerialPort::DeviceNotFoundError:
-      return OpenResult::InvalidPort;
-    case QSerialPort::PermissionError:  // locked by another program, or busy
+      error = OpenError::NotFound;
+      break;
+    case QSerialPort::PermissionError:  // no rights, locked by another program, or busy
     case QSerialPort::OpenError:        // already open here
-      return OpenResult::AlreadyOpen;
+      error = OpenError::PermissionOrBusy;
+      break;
     default:
-      return OpenResult::Failed;
+      break;
   }
+  const OpenFailure failure =
+      DescribeOpenFailure(port, device, error, port_.errorString().toStdString());
+  openFailureDetail_ = failure.detail;
+  std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
+  return failure.result;
 }
 
 void QtSerialLink::Close() {

@@ -21,12 +21,14 @@ class QtSerialLink : public SerialLink {
   int ReceivedCount() override;
   void DiscardInput() override;
   std::string TakeInput() override;
+  std::string OpenFailureDetail() const override { return openFailureDetail_; }
 
  private:
   void OnError(QSerialPort::SerialPortError error);
 
   std::filesystem::path workingFolder_;
   QSerialPort port_;
+  std::string openFailureDetail_;
 };
 
 }  // namespace dialset

@@ -29,6 +29,10 @@ class SerialLink {
   virtual void DiscardInput() = 0;
   // Every waiting character, as one string; empties the buffer.
   virtual std::string TakeInput() = 0;
+
+  // After an Open that failed: which device was tried and why it would not
+  // open, in one line for the message's details. Empty when nothing is known.
+  virtual std::string OpenFailureDetail() const { return {}; }
 };
 
 }  // namespace dialset

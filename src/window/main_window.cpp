@@ -252,15 +252,20 @@ void MainWindow::SetStatus(std::string_view text) {
   controls_.status->setText(ToQ(text));
 }
 
-bool MainWindow::Message(std::string_view prompt, std::string_view title, bool yesNo) {
-  const std::string p(prompt);
-  const std::string t(title);
-  if (deps_.message) return deps_.message(p, t, yesNo);
-  return ShowMessageBox(this, p, t, yesNo);
+bool MainWindow::Message(std::string_view prompt, std::string_view title, bool yesNo,
+                         std::string_view detail) {
+  const MessageText text{std::string(prompt), std::string(title), yesNo, std::string(detail)};
+  if (deps_.message) return deps_.message(text);
+  return ShowMessageBox(this, text);
 }
 
 void MainWindow::ShowMessage(std::string_view prompt, std::string_view title) {
   Message(prompt, title, false);
+}
+
+void MainWindow::ShowMessage(std::string_view prompt, std::string_view title,
+                             std::string_view detail) {
+  Message(prompt, title, false, detail);
 }
 
 bool MainWindow::AskYesNo(std::string_view prompt, std::string_view title) {

@@ -29,6 +29,8 @@ class MainWindow : public QMainWindow, public Screen {
   void WriteArea(Area area, const UnitConfiguration& config) override;
   void SetStatus(std::string_view text) override;
   void ShowMessage(std::string_view prompt, std::string_view title) override;
+  void ShowMessage(std::string_view prompt, std::string_view title,
+                   std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
   void SetCommandsEnabled(bool enabled) override;
   int PortListIndex() override;
@@ -67,7 +69,8 @@ class MainWindow : public QMainWindow, public Screen {
   void ConnectControls();
   void OrderTabStops();
   void Toggle(const Field& field);
-  bool Message(std::string_view prompt, std::string_view title, bool yesNo);
+  bool Message(std::string_view prompt, std::string_view title, bool yesNo,
+               std::string_view detail = {});
   CalendarDate Today() const;
 
   WindowDeps deps_;

@@ -1,13 +1,17 @@
 #pragma once
-#include <string>
+#include <QMessageBox>
+#include <memory>
 
-class QWidget;
+#include "window/message_text.h"
 
 namespace dialset {
 
-// A modal message box without an icon, the prompt and title exactly as given
-// (blanks included), with OK only or with Yes and No. True for Yes or OK.
-bool ShowMessageBox(QWidget* parent, const std::string& prompt, const std::string& title,
-                    bool yesNo);
+// A message box without an icon, ready to be shown: the prompt and title
+// exactly as given, OK only or Yes and No, the detail behind "Show Details"
+// when there is one.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const MessageText& text);
+
+// Shows it modally. True for Yes or OK.
+bool ShowMessageBox(QWidget* parent, const MessageText& text);
 
 }  // namespace dialset

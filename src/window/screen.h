@@ -27,6 +27,10 @@ class Screen {
   virtual void SetStatus(std::string_view text) = 0;
   // Modal messages without an icon: OK only, or Yes and No (true for Yes).
   virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
+  // The same message with a reason underneath it (a "Show Details" part),
+  // for the technician who wants to know why; the prompt is unchanged.
+  virtual void ShowMessage(std::string_view prompt, std::string_view title,
+                           std::string_view detail) = 0;
   virtual bool AskYesNo(std::string_view prompt, std::string_view title) = 0;
 
   // The eight command buttons together; EXIT is never disabled.

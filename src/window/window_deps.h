@@ -7,6 +7,7 @@
 #include "link/host.h"
 #include "link/serial_link.h"
 #include "model/dates.h"
+#include "window/message_text.h"
 
 namespace dialset {
 
@@ -20,9 +21,10 @@ struct WindowDeps {
   // Ends the program at once. The real program leaves the process; tests record it.
   std::function<void()> endProgram;
   // The one way every message is shown: a modal box without an icon, the
-  // prompt and title exactly as given, OK only or Yes and No. Returns true
-  // for Yes (and for OK). A message box is shown when unset.
-  std::function<bool(const std::string& prompt, const std::string& title, bool yesNo)> message;
+  // prompt and title exactly as given, OK only or Yes and No, any detail
+  // underneath. Returns true for Yes (and for OK). A message box is shown
+  // when unset.
+  std::function<bool(const MessageText& message)> message;
 };
 
 // The device and palette commands behind their buttons. A button whose

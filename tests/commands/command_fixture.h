@@ -35,6 +35,7 @@ class MutableLink : public SerialLink {
   std::string TakeInput() override {
     return muted ? (inner_.DiscardInput(), "") : inner_.TakeInput();
   }
+  std::string OpenFailureDetail() const override { return inner_.OpenFailureDetail(); }
 
  private:
   MemoryLink& inner_;

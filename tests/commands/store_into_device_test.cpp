@@ -99,17 +99,24 @@ TEST_F(StoreTest, ComSelectEndsAsAVersionFailure) {
 
 TEST_F(StoreTest, AnInvalidPortIsReportedThenTheVersionFailure) {
   memoryLink->openResults.push_back(OpenResult::InvalidPort);
+  memoryLink->openFailureDetail = "COM1 is /dev/ttyS0: no such device";
   Store();
   EXPECT_EQ(screen.Messages(),
             (std::vector<std::string>{Message("  Invalid COM Port Number !  "), kNotUploaded}));
+  EXPECT_EQ(screen.details, std::vector<std::string>{"COM1 is /dev/ttyS0: no such device"});
   EXPECT_EQ(PortFile(), "1\r\n");
   ExpectAtRest();
 }
 
-TEST_F(StoreTest, APortHeldElsewhereEndsAsAVersionFailure) {
+// The port stays closed without a message of its own; the version failure
+// that follows tells why underneath its prompt.
+TEST_F(StoreTest, APortHeldElsewhereEndsAsAVersionFailureThatSaysWhy) {
   memoryLink->openResults.push_back(OpenResult::AlreadyOpen);
+  memoryLink->openFailureDetail = "COM1 is /dev/ttyUSB0: busy: held by another program";
   Store();
   EXPECT_EQ(screen.Messages(), std::vector<std::string>{kNotUploaded});
+  EXPECT_EQ(screen.details,
+            std::vector<std::string>{"COM1 is /dev/ttyUSB0: busy: held by another program"});
   ExpectAtRest();
 }
 

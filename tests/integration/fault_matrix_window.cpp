@@ -52,9 +52,9 @@ MatrixWindow::MatrixWindow(Host& host, SerialLink& link, const std::filesystem::
                  return CalendarDate{2019, 3, 4};
                },
                [this] { ended_ = true; },
-               [this, answerYes](const std::string& prompt, const std::string& title, bool yesNo) {
-                 shown_.push_back({prompt, title});
-                 return yesNo ? answerYes : true;
+               [this, answerYes](const MessageText& m) {
+                 shown_.push_back({m.prompt, m.title});
+                 return m.yesNo ? answerYes : true;
                }}) {
   WireCommands(window_, link, host, state_, folder);
   window_.show();

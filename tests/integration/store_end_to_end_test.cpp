@@ -52,8 +52,8 @@ struct ProgramRun {
                   return CalendarDate{2019, 3, 4};
                 },
                 [this] { ended = true; },
-                [this](const std::string& prompt, const std::string& title, bool) {
-                  shown.push_back({prompt, title});
+                [this](const MessageText& m) {
+                  shown.push_back({m.prompt, m.title});
                   return true;
                 }}) {
     WireCommands(window, link, host, state, folder);

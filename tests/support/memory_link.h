@@ -30,6 +30,8 @@ class MemoryLink : public SerialLink {
 
   // What the next calls of Open return, in order (Ok when empty).
   std::deque<OpenResult> openResults;
+  // What OpenFailureDetail tells after a failed open.
+  std::string openFailureDetail;
   int lastOpenedPort = 0;
   int openCount = 0;
 
@@ -50,6 +52,7 @@ class MemoryLink : public SerialLink {
   int ReceivedCount() override;
   void DiscardInput() override;
   std::string TakeInput() override;
+  std::string OpenFailureDetail() const override { return openFailureDetail; }
 
  private:
   void ScheduleDelivery();

@@ -54,6 +54,12 @@ void RecordingScreen::ShowMessage(std::string_view prompt, std::string_view titl
   if (onMessage) onMessage(std::string(prompt), std::string(title));
 }
 
+void RecordingScreen::ShowMessage(std::string_view prompt, std::string_view title,
+                                  std::string_view detail) {
+  if (!detail.empty()) details.emplace_back(detail);
+  ShowMessage(prompt, title);
+}
+
 bool RecordingScreen::AskYesNo(std::string_view prompt, std::string_view title) {
   events.push_back("ask:" + std::string(title) + "|" + std::string(prompt));
   if (onMessage) onMessage(std::string(prompt), std::string(title));

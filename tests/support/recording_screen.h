@@ -22,6 +22,8 @@ class RecordingScreen : public Screen {
   std::vector<std::string> events;
 
   std::deque<bool> answers;  // scripted Yes (true) / No (false)
+  // The detail of every message that had one, in order.
+  std::vector<std::string> details;
   // Called for every message or question, after it is recorded.
   std::function<void(const std::string& prompt, const std::string& title)> onMessage;
   // Called after every status text is shown.
@@ -48,6 +50,8 @@ class RecordingScreen : public Screen {
   void WriteArea(Area area, const UnitConfiguration& config) override;
   void SetStatus(std::string_view text) override;
   void ShowMessage(std::string_view prompt, std::string_view title) override;
+  void ShowMessage(std::string_view prompt, std::string_view title,
+                   std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
   void SetCommandsEnabled(bool enabled) override;
   int PortListIndex() override { return portListIndex; }

@@ -3,6 +3,7 @@
 #include "model/colours.h"
 #include "model/defaults.h"
 #include "model/field_table.h"
+#include "window/message_box.h"
 #include "window_fixture.h"
 
 namespace dialset::test {
@@ -92,6 +93,24 @@ TEST_F(WindowTest, StatusAndMessagesGoWhereTheyBelong) {
             (std::vector<ShownMessage>{{"  Select COM PORT !    ", "Read from Device", false},
                                        {"  sure?  ", "Store into Device", true},
                                        {"  sure?  ", "Store into Device", true}}));
+}
+
+TEST_F(WindowTest, AMessageWithAReasonKeepsItsPromptAndShowsTheReasonUnderneath) {
+  Window().ShowMessage("  Open COM Port !   ", "Read from Device",
+                       "COM3 is /dev/ttyUSB0: permission denied");
+  EXPECT_EQ(log, (std::vector<std::string>{"message:Read from Device|  Open COM Port !   ",
+                                           "detail:COM3 is /dev/ttyUSB0: permission denied"}));
+
+  // The box itself: no icon, the prompt as given, the reason behind "Show Details".
+  const auto box = MakeMessageBox(nullptr, {"  Open COM Port !   ", "Read from Device", false,
+                                            "COM3 is /dev/ttyUSB0: permission denied"});
+  EXPECT_EQ(box->text(), "  Open COM Port !   ");
+  EXPECT_EQ(box->windowTitle(), "Read from Device");
+  EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(box->detailedText(), "COM3 is /dev/ttyUSB0: permission denied");
+  EXPECT_TRUE(MakeMessageBox(nullptr, {"  Select COM PORT !    ", "Read from Device", false, ""})
+                  ->detailedText()
+                  .isEmpty());
 }
 
 TEST_F(WindowTest, UnsetCommandsDoNothing) {

@@ -46,10 +46,11 @@ MainWindow& WindowTest::Window() {
                     folder,
                     [this] { return today; },
                     [this] { log.push_back("end"); },
-                    [this](const std::string& prompt, const std::string& title, bool yesNo) {
-                      messages.push_back({prompt, title, yesNo});
-                      log.push_back("message:" + title + "|" + prompt);
-                      if (!yesNo || answers.empty()) return true;
+                    [this](const MessageText& m) {
+                      messages.push_back({m.prompt, m.title, m.yesNo});
+                      log.push_back("message:" + m.title + "|" + m.prompt);
+                      if (!m.detail.empty()) log.push_back("detail:" + m.detail);
+                      if (!m.yesNo || answers.empty()) return true;
                       const bool answer = answers.front();
                       answers.erase(answers.begin());
                       return answer;

@@ -1,0 +1,109 @@
+#include "link/open_failure.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace dialset {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where serial port lock files live on Linux and the BSDs.
+const char* const kLockFolders[] = {"/var/lock",        "/run/lock",       "/etc/locks",
+                                    "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                                    "/var/tmp"};
+
+// A lock file's name for a device: the path without "/dev/", with every "/"
+// as "_" (so /dev/ttyUSB0 is LCK..ttyUSB0, /dev/pts/3 is LCK..pts_3).
+std::string LockNameOf(const fs::path& device) {
+  std::string name = device.string();
+  if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  return "LCK.." + name;
+}
+
+long PidInLockFile(const fs::path& file) {
+  std::ifstream in(file);
+  long pid = 0;
+  if (in >> pid && pid > 0) return pid;
+  return 0;
+}
+
+std::string Where(int port, const fs::path& device) {
+  const std::string name = "COM" + std::to_string(port);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(device, ec))) {
+    const fs::path target = fs::read_symlink(device, ec);
+    return name + " is " + device.string() + " -> " + (ec ? std::string("?") : target.string());
+  }
+  return name + " is " + device.string();
+}
+
+// The group that grants serial ports: the device's own where it is one of
+// the usual serial groups, else Debian's.
+std::string SerialGroupOf(const fs::path& device) {
+  struct stat info {};
+  if (::stat(device.c_str(), &info) == 0) {
+    if (const group* g = ::getgrgid(info.st_gid); g != nullptr) {
+      const std::string name = g->gr_name;
+      if (name == "dialout" || name == "uucp" || name == "serial") return name;
+    }
+  }
+  return "dialout";
+}
+
+}  // namespace
+
+long LockOwnerOf(const fs::path& device) {
+  std::vector<fs::path> names{LockNameOf(device)};
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(device, ec);
+  if (!ec && resolved != device) {
+    names.push_back(LockNameOf(resolved));
+    names.push_back("LCK.." + resolved.filename().string());
+  }
+  for (const char* folder : kLockFolders)
+    for (const auto& name : names)
+      if (const long pid = PidInLockFile(fs::path(folder) / name); pid != 0) return pid;
+  return 0;
+}
+
+OpenFailure DescribeOpenFailure(int port, const fs::path& device, OpenError error,
+                                const std::string& systemMessage) {
+  const std::string where = Where(port, device);
+  struct stat info {};
+  if (::stat(device.c_str(), &info) != 0) {
+    const int why = errno;
+    return {OpenResult::InvalidPort,
+            where + ": no such device (" + std::strerror(why) + "); is the adapter plugged in?"};
+  }
+  if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+    const std::string group = SerialGroupOf(device);
+    return {OpenResult::AlreadyOpen,
+            where + ": permission denied: this user may not read and write it. Join the group " +
+                group + " with: sudo adduser $USER " + group + " (then log out and log in again)"};
+  }
+  if (error == OpenError::NotFound) {
+    return {OpenResult::InvalidPort, where + ": no such device (" + systemMessage + ")"};
+  }
+  if (error == OpenError::PermissionOrBusy) {
+    const long owner = LockOwnerOf(device);
+    return {OpenResult::AlreadyOpen,
+            where + ": busy: held by another program" +
+                (owner != 0 ? " (process " + std::to_string(owner) + ", from its lock file)"
+                            : std::string()) +
+                " (" + systemMessage + ")"};
+  }
+  return {OpenResult::Failed, where + ": " + systemMessage};
+}
+
+}  // namespace dialset

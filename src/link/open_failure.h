@@ -1,0 +1,34 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "link/serial_link.h"
+
+namespace dialset {
+
+// Why a port did not open, as the system tells it: which device COMn
+// resolved to and what stands in the way. The result decides which of the
+// commands' two prompts the user sees; the detail goes underneath it.
+struct OpenFailure {
+  OpenResult result = OpenResult::Failed;
+  std::string detail;  // one line
+};
+
+// What the port layer said when the open failed.
+enum class OpenError { NotFound, PermissionOrBusy, Other };
+
+// Looks at the device itself: a missing device (or a link that leads
+// nowhere) is no such device; one this user may not read and write is a
+// matter of rights, with the command that grants them; one that exists and
+// may be opened but would not open is held by another program, named by the
+// process id of its lock file where there is one. `systemMessage` is the
+// port layer's own text, used for the cases it alone can explain.
+OpenFailure DescribeOpenFailure(int port, const std::filesystem::path& device, OpenError error,
+                                const std::string& systemMessage);
+
+// The process id that a serial port lock file names for this device, or 0.
+// Lock files are looked for where serial programs keep them, under the
+// names they give them.
+long LockOwnerOf(const std::filesystem::path& device);
+
+}  // namespace dialset

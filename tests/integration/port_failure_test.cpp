@@ -1,0 +1,165 @@
+// Why a port would not open, over real device nodes: a missing device, a
+// device this user may not read and write, and one that another program
+// holds. Each keeps its prompt and says which device was tried and why.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "commands/read_from_device.h"
+#include "link/qt_host.h"
+#include "link/qt_serial_link.h"
+#include "support/dialsim_process.h"
+#include "support/recording_screen.h"
+
+namespace dialset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+bool PseudoTerminalsWork() {
+  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+class PortFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
+    folder_ = fs::temp_directory_path() /
+              ("dialset_open_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    // Another user must reach the link in it.
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
+    std::string error;
+    ASSERT_TRUE(dialsim_->Start({}, error)) << error;
+    link_ = std::make_unique<QtSerialLink>(folder_);
+    ticker_.setInterval(100);
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { host_.SetPollTick(); });
+    ticker_.start();
+  }
+
+  void TearDown() override {
+    link_.reset();
+    dialsim_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // READ from Device as its button runs it, on COMn.
+  void Read(int port) {
+    screen_.portListIndex = port;
+    DeviceCommandContext c{screen_, *link_, host_, state_, folder_};
+    ReadFromDevice(c);
+  }
+
+  fs::path Com(int port) const { return folder_ / ("COM" + std::to_string(port)); }
+
+  fs::path folder_;
+  std::unique_ptr<DialsimProcess> dialsim_;
+  std::unique_ptr<QtSerialLink> link_;
+  QtHost host_;
+  QTimer ticker_;
+  RecordingScreen screen_;
+  DeviceState state_;
+};
+
+TEST_F(PortFailureTest, AMissingDeviceIsAnInvalidPortNumberAndNamesThePath) {
+  fs::create_symlink(folder_ / "unplugged-adapter", Com(7));
+  Read(7);
+  EXPECT_EQ(screen_.Messages(),
+            std::vector<std::string>{"message:Read from Device|  Invalid COM Port Number !  "});
+  ASSERT_EQ(screen_.details.size(), 1u);
+  const std::string& detail = screen_.details[0];
+  EXPECT_NE(detail.find(Com(7).string()), std::string::npos) << detail;
+  EXPECT_NE(detail.find("unplugged-adapter"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("no such device"), std::string::npos) << detail;
+  EXPECT_FALSE(link_->IsOpen());
+  EXPECT_TRUE(screen_.commandsEnabled);
+}
+
+TEST_F(PortFailureTest, APortHeldByAnotherOpenIsBusyAndNamesItsHolder) {
+  QtSerialLink holder(folder_);
+  ASSERT_EQ(holder.Open(1), OpenResult::Ok);
+  Read(1);
+  EXPECT_EQ(screen_.Messages(),
+            std::vector<std::string>{"message:Read from Device|  Open COM Port !   "});
+  ASSERT_EQ(screen_.details.size(), 1u);
+  const std::string& detail = screen_.details[0];
+  EXPECT_NE(detail.find(Com(1).string()), std::string::npos) << detail;
+  EXPECT_NE(detail.find("busy"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("process " + std::to_string(getpid())), std::string::npos) << detail;
+  EXPECT_TRUE(holder.IsOpen()) << "the holder keeps the port";
+}
+
+// The open itself runs as a user without rights to the device: as root, a
+// child process that gives up root for "nobody" (root may open anything);
+// as any other user, this process, with the device's rights taken away.
+TEST_F(PortFailureTest, ADeviceWithoutRightsIsToldApartFromABusyOne) {
+  OpenResult result = OpenResult::Ok;
+  std::string detail;
+  const fs::path device = fs::canonical(Com(1));
+  if (geteuid() != 0) {
+    struct stat before {};
+    ASSERT_EQ(stat(device.c_str(), &before), 0);
+    ASSERT_EQ(chmod(device.c_str(), 0), 0);
+    result = link_->Open(1);
+    detail = link_->OpenFailureDetail();
+    chmod(device.c_str(), before.st_mode & 07777);
+  } else {
+    // A copy of the probe that "nobody" may run, wherever the build lies.
+    const fs::path probe = folder_ / "port_open_probe";
+    fs::copy_file(PORT_OPEN_PROBE_PATH, probe);
+    fs::permissions(probe, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
+                               fs::perms::group_read | fs::perms::group_exec);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+      execl(probe.c_str(), probe.c_str(), folder_.c_str(), "1", static_cast<char*>(nullptr));
+      _exit(4);
+    }
+    close(out[1]);
+    std::string printed;
+    std::array<char, 512> buffer{};
+    for (ssize_t n; (n = read(out[0], buffer.data(), buffer.size())) > 0;)
+      printed.append(buffer.data(), n);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "running as root and cannot become nobody";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << printed;
+    const auto lineEnd = printed.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << printed;
+    result = static_cast<OpenResult>(std::stoi(printed.substr(0, lineEnd)));
+    detail = printed.substr(lineEnd + 1);
+  }
+  EXPECT_EQ(result, OpenResult::AlreadyOpen) << "the prompt is \"  Open COM Port !   \"";
+  EXPECT_NE(detail.find(Com(1).string()), std::string::npos) << detail;
+  EXPECT_NE(detail.find("permission denied"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("sudo adduser $USER "), std::string::npos) << detail;
+  EXPECT_NE(detail.find("log in again"), std::string::npos) << detail;
+  EXPECT_EQ(detail.find("busy"), std::string::npos) << detail;
+}
+
+}  // namespace
+}  // namespace dialset::test
