@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The PC empties its buffer before each upload record, so a PC that wakes
-// later than the device's pause loses characters. The machines that run the
-// tests are often busy: give them room.
-const QStringList kRoomyGap{"--gap", "150"};
-
 bool PseudoTerminalsWork() {
   const int fd = posix_openpt(O_RDWR | O_NOCTTY);
   if (fd < 0) return false;
@@ -87,7 +82,7 @@ class LinkOverPtyTest : public ::testing::Test {
 
 TEST_F(LinkOverPtyTest, VersionExchangeAndACompleteUpload) {
   ASSERT_TRUE(sim::SaveDeviceRecords(folder_ / "device.state", KnownRecords()));
-  StartDialsim(kRoomyGap);
+  StartDialsim();
   ASSERT_EQ(link_->Open(1), OpenResult::Ok);
   LinkContext c = Context();
 
@@ -148,7 +143,7 @@ TEST_F(LinkOverPtyTest, ASilentDeviceTimesOutAfterAPollEveryTick) {
 }
 
 TEST_F(LinkOverPtyTest, AHangUpInTheMiddleOfAnUploadEndsItWithThePortClosed) {
-  StartDialsim(kRoomyGap + QStringList{"--fault", "hang-up:6"});
+  StartDialsim({"--fault", "hang-up:6"});
   ASSERT_EQ(link_->Open(1), OpenResult::Ok);
   LinkContext c = Context();
   ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);

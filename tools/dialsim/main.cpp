@@ -191,8 +191,7 @@ int main(int argc, char** argv) {
       if (lateness > 0) device.Postpone(lateness);
       if (e.hangUp) {
         if (log) log->Write(MonotonicSeconds(), "hang-up", {});
-        line.Close();
-        if (!line.Open(error)) {
+        if (!line.HangUpAndReturn(error)) {
           std::fprintf(stderr, "dialsim: after hang-up: %s\n", error.c_str());
           return 1;
         }

@@ -78,6 +78,17 @@ bool PtyLine::Open(std::string& error) {
   return true;
 }
 
+bool PtyLine::HangUpAndReturn(std::string& error) {
+  const int oldMaster = master_;
+  const int oldPcEnd = heldPcEnd_;
+  master_ = heldPcEnd_ = -1;
+  pcEnd_.clear();
+  const bool opened = Open(error);
+  if (oldPcEnd >= 0) ::close(oldPcEnd);
+  if (oldMaster >= 0) ::close(oldMaster);
+  return opened;
+}
+
 void PtyLine::Close() {
   std::error_code ec;
   if (!pcEnd_.empty() && fs::is_symlink(fs::symlink_status(linkPath_, ec)) &&

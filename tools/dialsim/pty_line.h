@@ -20,6 +20,11 @@ class PtyLine {
   bool Open(std::string& error);
   // Drops both ends, as a hang-up does, and removes the link if it is still ours.
   void Close();
+  // A hang-up after which the device is back at once: a fresh line is made
+  // and the link moved over to it before the old line is dropped, so the
+  // name never leads nowhere (or, on a PC with COM ports, to another port)
+  // while the PC reopens it.
+  bool HangUpAndReturn(std::string& error);
 
   int DeviceFd() const { return master_; }
   const std::string& PcEndPath() const { return pcEnd_; }
