@@ -1,14 +1,13 @@
 #include "link/protocol.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace dialset {
 
 namespace {
 
-constexpr int kFirstVersionCell = kVersionCell;  // the version record
-constexpr int kVersionMarkerCell = kVersionCell + 1;
 constexpr int kVersionRecordLength = 12;
 const std::string kVersionEndMarker(12, '-');
 const std::string kUploadEndMarker(kRecordLength, '-');
@@ -107,30 +106,43 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
   c.screen.Indicators().UploadStreaming = true;
   c.screen.SetStatus(requestStatus);
   const double deadline = c.host.Now() + limitSeconds;
-  // The version record goes to its cell and the end marker must come next.
-  for (int n = kFirstVersionCell; n <= kVersionMarkerCell; ++n) {
-    if (n > kFirstVersionCell) c.link.DiscardInput();
+  // Takes all waiting characters once at least 12 have come.
+  std::optional<VersionResult> failed;
+  auto take = [&]() -> std::string {
     switch (AwaitCharacters(c, kVersionRecordLength, deadline)) {
       case Arrival::TimeUp:
-        return {VersionResult::TimedOut, {}};
+        failed = VersionResult::TimedOut;
+        return {};
       case Arrival::PortClosed:
-        return {VersionResult::PortClosed, {}};
+        failed = VersionResult::PortClosed;
+        return {};
       case Arrival::Arrived:
         break;
     }
-    std::string record = c.link.TakeInput();
-    const bool isMarker = record == kVersionEndMarker;
-    if (isMarker && n == kVersionMarkerCell) break;
-    if (isMarker || n > kFirstVersionCell) return {VersionResult::OutOfOrder, {}};
-    // A PC that was busy for a moment finds the record and its marker
-    // waiting together: a whole record followed by the marker is the
-    // complete answer.
-    const bool markerFollows = EndsWith(record, kVersionEndMarker) &&
-                               record.size() >= kVersionEndMarker.size() + kVersionRecordLength;
-    if (markerFollows) record.resize(record.size() - kVersionEndMarker.size());
-    c.list[n] = record;
-    c.screen.SetStatus("UpLoading Device Soft Version    ");
-    if (markerFollows) break;
+    return c.link.TakeInput();
+  };
+
+  // The version record, cell 60; the end marker may not come first.
+  std::string record = take();
+  if (failed) return {*failed, {}};
+  if (record == kVersionEndMarker) return {VersionResult::OutOfOrder, {}};
+  // A PC that was busy for a moment finds the record and its marker
+  // waiting together: a whole record followed by the marker is the complete
+  // answer.
+  const bool markerFollows = EndsWith(record, kVersionEndMarker) &&
+                             record.size() >= kVersionEndMarker.size() + kVersionRecordLength;
+  if (markerFollows) record.resize(record.size() - kVersionEndMarker.size());
+  c.list[kVersionCell] = record;
+  c.screen.SetStatus("UpLoading Device Soft Version    ");
+
+  // The end marker, as record 61. Nothing is thrown away before it: a PC
+  // that paused after taking the record finds the marker waiting. What
+  // stands before the marker is the rest of a record of more than 12
+  // characters, which the version box would not keep anyway.
+  if (!markerFollows) {
+    const std::string marker = take();
+    if (failed) return {*failed, {}};
+    if (!EndsWith(marker, kVersionEndMarker)) return {VersionResult::OutOfOrder, {}};
   }
   c.screen.SetDeviceSoftVersion(c.list[kVersionCell]);
   return {VersionResult::Received, c.screen.DeviceSoftVersion()};

@@ -98,19 +98,29 @@ TEST_F(BusyPcTest, ANoisyRecordShiftsWhatFollowsAndTheMarkerCheckCatchesIt) {
   EXPECT_NE(list[5], device->Records()[4]);
 }
 
-TEST_F(BusyPcTest, TheVersionAnswerSurvivesAStallAcrossRecordAndMarker) {
+TEST_F(BusyPcTest, TheVersionAnswerSurvivesAStallAcrossOrBetweenRecordAndMarker) {
   for (bool paced : {false, true}) {
-    SCOPED_TRACE(paced ? "paced" : "in pieces");
-    Fresh();
-    Connect(paced ? Paced() : Options());
-    link->onSend = [&](const std::string& bytes) {
-      if (bytes == "^") host.Stall(0.1);
-    };
-    LinkContext c = Context();
-    const VersionAnswer answer = ReadDeviceVersion(c, 5, "reading the version");
-    EXPECT_EQ(answer.result, VersionResult::Received);
-    EXPECT_EQ(answer.text, "Version 24.2");
-    EXPECT_EQ(list[60], "Version 24.2");
+    for (bool afterRecord : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (paced ? "paced" : "in pieces") << ", stalled "
+                                      << (afterRecord ? "after the record" : "after \"^\""));
+      Fresh();
+      Connect(paced ? Paced() : Options());
+      link->onSend = [&](const std::string& bytes) {
+        if (bytes == "^" && !afterRecord) host.Stall(0.1);
+      };
+      bool recordTaken = false;
+      link->onTake = [&](const std::string&) {
+        if (afterRecord && !recordTaken && link->ReceivedCount() == 0) {
+          recordTaken = true;
+          host.Stall(0.1);
+        }
+      };
+      LinkContext c = Context();
+      const VersionAnswer answer = ReadDeviceVersion(c, 5, "reading the version");
+      EXPECT_EQ(answer.result, VersionResult::Received);
+      EXPECT_EQ(answer.text, "Version 24.2");
+      EXPECT_EQ(list[60], "Version 24.2");
+    }
   }
 }
 
