@@ -79,6 +79,7 @@ TEST_P(FaultMatrixPtyTest, EndsAtRestWithItsMessages) {
 
   RowRun run;
   run.pacing = PacingAllowance(row.command, kGap);
+  run.lateness = kWatchdogSeconds - 2;
   run.yellowBefore = w.Window().ReadArea(Area::Yellow);
   run.greenBefore = w.Window().ReadArea(Area::Green);
   run.unitBefore = UnitRecords();

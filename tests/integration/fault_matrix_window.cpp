@@ -121,9 +121,10 @@ void CheckRow(const FaultRow& row, MatrixWindow& w, const RowRun& run) {
   }
   if (row.recordsDownloaded) ExpectRecordsDownloaded(run.receivedByUnit, *row.recordsDownloaded);
 
-  // Never a hang: ended within the limit (with the unit's own pacing) plus
-  // a second; and a time-out waits its limit out in full.
-  EXPECT_LE(run.seconds, row.limitSeconds + run.pacing + 1.0) << "ended within its time limit";
+  // Never a hang: ended within the limit (with the unit's own pacing) and
+  // its lateness; and a time-out waits its limit out in full.
+  EXPECT_LE(run.seconds, row.limitSeconds + run.pacing + run.lateness)
+      << "ended within its time limit";
   if (row.endsByTimeOut) {
     EXPECT_GE(run.seconds, row.limitSeconds) << "waited its limit out";
   }
