@@ -25,6 +25,9 @@ constexpr const char* kRecordTimeoutPrompt =
 constexpr double kPollIntervalSeconds = 0.1;  // the timer's tick
 // Clock readings a hair short of a whole interval still count as one.
 constexpr double kPollIntervalSlack = 1e-6;
+// How long the answers to polls still in flight are awaited after the ready
+// mark: two tick intervals, longer than a unit takes to answer.
+constexpr double kAnswersInFlightSeconds = 0.2;
 
 bool IsReadyMark(const std::string& taken) {
   return taken == "!";
@@ -65,15 +68,48 @@ Arrival AwaitPending(LinkContext& c, std::string& pending, size_t count, double 
   return Arrival::Arrived;
 }
 
+// A PC that was slow to see an answer may have polled again meanwhile; the
+// unit answers that poll too. Its "!" must not arrive after the request
+// that follows, where it would be taken for the first character of the
+// answer (a version record, a parameter record) or for the unit's ready
+// mark before the first record of a download. The marks still owed are
+// awaited for a short while and dropped.
+void AwaitAnswersInFlight(LinkContext& c, int owed) {
+  const double until = c.host.Now() + kAnswersInFlightSeconds;
+  while (owed > 0 && c.link.IsOpen()) {
+    if (c.link.ReceivedCount() > 0) {
+      const std::string taken = c.link.TakeInput();
+      owed -= static_cast<int>(std::count(taken.begin(), taken.end(), '!'));
+      continue;
+    }
+    if (c.host.Now() >= until) return;
+    c.host.LetEventsRunUntil(until);
+  }
+}
+
 }  // namespace
 
 ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
   c.link.DiscardInput();
   const double start = c.host.Now();
+  int pollsSent = 0;
+  int marksReceived = 0;  // every "!" that came, lone or not
   // The time and the port are looked at on every turn, not only after a
   // poll, so the wait ends even when no tick comes.
   while (c.host.Now() < start + limitSeconds) {
     if (!c.link.IsOpen()) return ReadyResult::PortClosed;
+    // What has arrived is looked at before another "?" goes out: a PC that
+    // woke late finds the answer waiting and does not ask again.
+    if (c.link.ReceivedCount() > 0) {
+      const std::string taken = c.link.TakeInput();
+      marksReceived += static_cast<int>(std::count(taken.begin(), taken.end(), '!'));
+      // Only a lone "!" counts; two marks together, or a mark with noise, do not.
+      if (IsReadyMark(taken)) {
+        AwaitAnswersInFlight(c, pollsSent - marksReceived);
+        return ReadyResult::Ready;
+      }
+      continue;
+    }
     if (c.host.PollTick()) {
       // A tick raised before this wait sends the first "?" at once; a tick
       // that comes sooner than a whole interval after the last "?" waits
@@ -82,6 +118,7 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
       const double due = c.host.LastPollAt() + kPollIntervalSeconds;
       if (c.host.Now() >= due - kPollIntervalSlack) {
         c.link.Send("?");
+        ++pollsSent;
         c.host.ClearPollTick();
         c.host.NotePollSent(c.host.Now());
         continue;
@@ -90,9 +127,6 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
     } else {
       c.host.LetEventsRun();
     }
-    if (c.link.ReceivedCount() == 0) continue;
-    // Only a lone "!" counts; two marks together, or a mark with noise, do not.
-    if (IsReadyMark(c.link.TakeInput())) return ReadyResult::Ready;
   }
   return ReadyResult::TimedOut;
 }

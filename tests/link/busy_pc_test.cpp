@@ -145,5 +145,45 @@ TEST_F(BusyPcTest, ADownloadKeepsTheReadyMarkThatCameWhileThePcWasStalled) {
   }
 }
 
+// A unit that takes longer than a tick to answer "?" is polled twice and
+// answers both; the second "!" comes after the first was taken. It must not
+// be taken for the start of the answer to the request that follows, nor for
+// the unit's ready mark before the first download record.
+TEST_F(BusyPcTest, TheAnswerToASecondPollIsNotTakenForPartOfTheNextAnswer) {
+  enum class Request { Version, Upload, Download };
+  for (Request request : {Request::Version, Request::Upload, Request::Download}) {
+    SCOPED_TRACE(static_cast<int>(request));
+    Fresh();
+    for (int n = 1; n <= kRecordCount; ++n) {
+      list[n] = "stored " + std::to_string(n);
+      list[n].resize(kRecordLength, '.');
+    }
+    sim::DeviceOptions options = Paced();
+    options.answerSeconds = 0.15;
+    Connect(options);
+    host.SetPollTick();
+    LinkContext c = Context();
+    switch (request) {
+      case Request::Version: {
+        ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+        const VersionAnswer answer = ReadDeviceVersion(c, 5, "reading the version");
+        EXPECT_EQ(answer.result, VersionResult::Received);
+        EXPECT_EQ(answer.text, "Version 24.2");
+        break;
+      }
+      case Request::Upload:
+        ASSERT_EQ(WaitForReady(c, 10), ReadyResult::Ready);
+        EXPECT_EQ(UploadParameterList(c), UploadResult::Complete);
+        ExpectAllRecordsUploaded();
+        break;
+      case Request::Download:
+        EXPECT_EQ(DownloadParameterList(c), DownloadResult::Completed);
+        for (int n = 1; n <= kRecordCount; ++n) EXPECT_EQ(device->Records()[n - 1], list[n]) << n;
+        break;
+    }
+    EXPECT_EQ(TimesSent("?").size(), 2u) << "the unit was polled twice";
+  }
+}
+
 }  // namespace
 }  // namespace dialset::test
