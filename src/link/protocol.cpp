@@ -140,10 +140,10 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
   c.screen.Indicators().UploadStreaming = true;
   c.screen.SetStatus(requestStatus);
   const double deadline = c.host.Now() + limitSeconds;
-  // Takes all waiting characters once at least 12 have come.
+  // Takes all waiting characters once at least `count` have come.
   std::optional<VersionResult> failed;
-  auto take = [&]() -> std::string {
-    switch (AwaitCharacters(c, kVersionRecordLength, deadline)) {
+  auto take = [&](size_t count) -> std::string {
+    switch (AwaitCharacters(c, static_cast<int>(count), deadline)) {
       case Arrival::TimeUp:
         failed = VersionResult::TimedOut;
         return {};
@@ -157,15 +157,18 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
   };
 
   // The version record, cell 60; the end marker may not come first.
-  std::string record = take();
+  std::string record = take(kVersionRecordLength);
   if (failed) return {*failed, {}};
-  if (record == kVersionEndMarker) return {VersionResult::OutOfOrder, {}};
-  // A PC that was busy for a moment finds the record and its marker
-  // waiting together: a whole record followed by the marker is the complete
-  // answer.
-  const bool markerFollows = EndsWith(record, kVersionEndMarker) &&
-                             record.size() >= kVersionEndMarker.size() + kVersionRecordLength;
-  if (markerFollows) record.resize(record.size() - kVersionEndMarker.size());
+  if (record.compare(0, kVersionEndMarker.size(), kVersionEndMarker) == 0)
+    return {VersionResult::OutOfOrder, {}};
+  // A PC that was busy for a moment finds the record with its marker, or
+  // the first part of it, waiting behind it: dashes beyond the record's 12
+  // characters are the marker's.
+  const size_t trailingDashes = record.size() - 1 - record.find_last_not_of('-');
+  std::string marker(
+      std::min({trailingDashes, record.size() - kVersionRecordLength, kVersionEndMarker.size()}),
+      '-');
+  record.resize(record.size() - marker.size());
   c.list[kVersionCell] = record;
   c.screen.SetStatus("UpLoading Device Soft Version    ");
 
@@ -173,8 +176,8 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
   // that paused after taking the record finds the marker waiting. What
   // stands before the marker is the rest of a record of more than 12
   // characters, which the version box would not keep anyway.
-  if (!markerFollows) {
-    const std::string marker = take();
+  if (marker.size() < kVersionEndMarker.size()) {
+    marker += take(kVersionEndMarker.size() - marker.size());
     if (failed) return {*failed, {}};
     if (!EndsWith(marker, kVersionEndMarker)) return {VersionResult::OutOfOrder, {}};
   }

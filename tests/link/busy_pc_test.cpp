@@ -124,6 +124,23 @@ TEST_F(BusyPcTest, TheVersionAnswerSurvivesAStallAcrossOrBetweenRecordAndMarker)
   }
 }
 
+TEST_F(BusyPcTest, AStallThatEndsInsideTheVersionMarkerStillFindsTheWholeAnswer) {
+  // Stalled from "^" for 30 to 100 ms at 9600 baud: the PC's first look
+  // finds the record and any part of the marker behind it.
+  for (int stall = 30; stall <= 100; stall += 2) {
+    SCOPED_TRACE(testing::Message() << stall << " ms");
+    Fresh();
+    Connect(Paced());
+    link->onSend = [&](const std::string& bytes) {
+      if (bytes == "^") host.Stall(stall / 1000.0);
+    };
+    LinkContext c = Context();
+    const VersionAnswer answer = ReadDeviceVersion(c, 5, "reading the version");
+    EXPECT_EQ(answer.result, VersionResult::Received);
+    EXPECT_EQ(list[60], "Version 24.2");
+  }
+}
+
 TEST_F(BusyPcTest, ADownloadKeepsTheReadyMarkThatCameWhileThePcWasStalled) {
   for (int record : {1, 7, 23}) {
     SCOPED_TRACE(record);

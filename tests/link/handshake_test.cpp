@@ -172,8 +172,8 @@ TEST_F(HandshakeTest, VersionAnswers) {
       {"record and marker found together: the whole answer", "Version 24.2",
        sim::Fault::GluedVersion, VersionResult::Received, kGap, "Version 24.2", "Version 24.2",
        true},
-      {"a short record and the marker read as one record", "V24", sim::Fault::None,
-       VersionResult::TimedOut, 5.1, "", "V24------------", false},
+      {"a short record: the dashes after its first 12 characters are awaited as the marker", "V24",
+       sim::Fault::None, VersionResult::TimedOut, 5.1, "", "V24---------", false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
