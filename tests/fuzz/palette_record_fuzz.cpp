@@ -1,7 +1,8 @@
 // The palette line reader on arbitrary file contents: it never reads past
-// the content, gives exactly 88 fields or none, keeps colours in range, and
+// the content, gives exactly 88 fields or none, keeps colours in range,
 // whatever it accepts is written back as a line that reads to the same
-// values, whatever follows that line.
+// values, whatever follows that line, and packs into records of exactly 24
+// characters.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,8 @@
 
 #include "fuzz_require.h"
 #include "model/field_table.h"
+#include "model/parameter_layout.h"
+#include "model/parameter_list.h"
 #include "palettes/palette_record.h"
 
 namespace dialset::fuzz {
@@ -57,6 +60,40 @@ void CheckWrittenAgain(const UnitConfiguration& values, std::string_view content
   FUZZ_REQUIRE(followed.values && *followed.values == values);
 }
 
+// A palette keeps texts longer than their places (a caption of two
+// characters where the record has one place): packed, every value takes
+// exactly its places, cut or padded with blanks, so every record is 24
+// characters and no value moves the ones after it. Nothing but cells 1 to
+// 24 is written.
+void CheckPacked(const UnitConfiguration& values) {
+  ParameterList list;
+  for (int cell = 0; cell < ParameterList::kCellCount; ++cell) list[cell] = "untouched";
+  PackParameterList(values, list);
+  for (int cell = 0; cell < ParameterList::kCellCount; ++cell) {
+    if (cell >= 1 && cell <= kRecordCount)
+      FUZZ_REQUIRE(list[cell].size() == static_cast<size_t>(kRecordLength));
+    else
+      FUZZ_REQUIRE(list[cell] == "untouched");
+  }
+  std::string used(kRecordCount * kRecordLength, ' ');  // 'x' where a slot lies
+  for (const RecordSlot& slot : RecordLayout()) {
+    const Field& field = FieldOf(slot.field);
+    std::string text = field.kind == FieldKind::DateIndex
+                           ? std::to_string(DateIndexOf(values, field.id))
+                           : TextOf(values, field.id);
+    text.resize(static_cast<size_t>(slot.width), ' ');
+    const auto start = static_cast<size_t>(slot.position - 1);
+    FUZZ_REQUIRE(list[slot.cell].compare(start, text.size(), text) == 0);
+    used.replace(static_cast<size_t>(slot.cell - 1) * kRecordLength + start, text.size(),
+                 text.size(), 'x');
+  }
+  // The places no value takes are blanks.
+  for (int cell = 1; cell <= kRecordCount; ++cell)
+    for (size_t at = 0; at < static_cast<size_t>(kRecordLength); ++at)
+      if (used[static_cast<size_t>(cell - 1) * kRecordLength + at] != 'x')
+        FUZZ_REQUIRE(list[cell][at] == ' ');
+}
+
 }  // namespace
 }  // namespace dialset::fuzz
 
@@ -99,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(colour >= 0 && colour <= kLargestColour);
   }
   CheckWrittenAgain(values, content);
+  CheckPacked(values);
   return 0;
 }

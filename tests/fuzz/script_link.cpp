@@ -14,6 +14,7 @@ ScriptLink::ScriptLink(test::SimHost& host, std::vector<LineStep> steps, bool op
 OpenResult ScriptLink::Open(int) {
   if (open_) return OpenResult::AlreadyOpen;
   open_ = true;
+  droppedCharacters_ += Waiting();
   received_.Discard();
   return OpenResult::Ok;
 }
@@ -30,7 +31,7 @@ void ScriptLink::Send(std::string_view bytes) {
     FUZZ_REQUIRE(ticks > lastPollTick_);
     lastPollTick_ = ticks;
   }
-  sent.push_back({host_.Now(), ticks, std::string(bytes), open_});
+  sent.push_back({host_.Now(), ticks, std::string(bytes), open_, Waiting()});
   if (!open_) return;
   openSendTimes_.push_back(host_.Now());
   PlayScript();
@@ -57,6 +58,8 @@ void ScriptLink::PlayScript() {
         host_.Schedule(scriptTime_, [this, bytes = step.bytes] {
           if (!open_) return;
           received_.Arrive(bytes);
+          arrivedCharacters_ += bytes.size();
+          arrived.push_back({host_.Now(), bytes.size()});
         });
         break;
       case LineStep::Kind::HangUp:
@@ -71,12 +74,15 @@ int ScriptLink::ReceivedCount() {
 }
 
 void ScriptLink::DiscardInput() {
+  discarded.push_back({host_.Now(), sent.size(), taken.size(), Waiting()});
+  droppedCharacters_ += Waiting();
   received_.Discard();
 }
 
 std::string ScriptLink::TakeInput() {
   if (!open_) return {};
   std::string bytes = received_.Take();
+  takenCharacters_ += bytes.size();
   taken.push_back({host_.Now(), sent.size(), bytes});
   return bytes;
 }

@@ -120,6 +120,12 @@ std::vector<LineStep> ReadyAnswers(int answers, std::vector<LineStep> steps = {}
   return steps;
 }
 
+// Answers the polls at 0 s and 0.1 s each 150 ms late: the first "!" comes
+// after the second poll went out.
+std::vector<LineStep> SlowReadyAnswers() {
+  return {AwaitSend(), AwaitSend(), Wait(0.05), Bytes("!"), Wait(0.1), Bytes("!")};
+}
+
 // After ">": the records 30 ms apart, then `last`.
 std::vector<LineStep> UploadAnswer(const std::vector<std::string>& records, std::string last) {
   std::vector<LineStep> steps{AwaitSend()};
@@ -142,13 +148,29 @@ void WriteProtocolSeeds(const fs::path& dir) {
   write("ready_after_two_marks", Case(Op::WaitForReady, kLimit10,
                                       {AwaitSend(), Wait(0.01), Bytes("!!"), Wait(0.3),
                                        Bytes("noise"), Wait(0.2), Bytes("!")}));
+  // A unit slow to answer: the first "!" comes after the second poll, the
+  // answer to that poll a tick later, while the PC still awaits it.
+  write("ready_answers_in_flight", Case(Op::WaitForReady, kLimit10, SlowReadyAnswers()));
 
   const std::string dashes12(12, '-');
   write("version_good",
         Case(Op::ReadDeviceVersion, kLimit5,
              {AwaitSend(), Wait(0.02), Bytes("Version 24.2"), Wait(0.05), Bytes(dashes12)}));
+  // The record and its marker read at once: the whole answer.
   write("version_glued", Case(Op::ReadDeviceVersion, kLimit5,
                               {AwaitSend(), Wait(0.02), Bytes("Version 24.2" + dashes12)}));
+  // A record longer than 12: its rest comes in front of the marker.
+  write("version_long_record",
+        Case(Op::ReadDeviceVersion, kLimit5,
+             {AwaitSend(), Wait(0.02), Bytes("Version 24.2"), Wait(0.05), Bytes(" b" + dashes12)}));
+  // The first look falls inside the marker: its first dashes come with
+  // the record, the rest a moment later.
+  write("version_marker_split",
+        Case(Op::ReadDeviceVersion, kLimit5,
+             {AwaitSend(), Wait(0.02), Bytes("Version 24.2-----"), Wait(0.05), Bytes("-------")}));
+  write("version_marker_then_noise",
+        Case(Op::ReadDeviceVersion, kLimit5,
+             {AwaitSend(), Wait(0.02), Bytes("Version 24.2"), Wait(0.05), Bytes(dashes12 + "?")}));
   write("version_marker_first",
         Case(Op::ReadDeviceVersion, kLimit5, {AwaitSend(), Wait(0.02), Bytes(dashes12)}));
   write("version_no_marker",
@@ -157,6 +179,12 @@ void WriteProtocolSeeds(const fs::path& dir) {
   const auto records = Cells(test::FilledGreenArea());
   const std::string dashes24(24, '-');
   write("upload_good", Case(Op::Upload, kLimit10, UploadAnswer(records, dashes24)));
+  // The whole answer in one burst: the port holds 25 characters at a time,
+  // so every read ends inside a record.
+  std::string burst;
+  for (const auto& record : records) burst += record;
+  write("upload_one_burst",
+        Case(Op::Upload, kLimit10, {AwaitSend(), Wait(0.03), Bytes(burst + dashes24)}));
   write("upload_marker_after_23",
         Case(Op::Upload, kLimit10,
              UploadAnswer(std::vector<std::string>(records.begin(), records.end() - 1), dashes24)));
@@ -176,6 +204,16 @@ void WriteProtocolSeeds(const fs::path& dir) {
   cablePulled.push_back(Wait(0.1));
   cablePulled.push_back(HangUp());
   write("download_hang_up_after_5", Case(Op::Download, kLimit5, cablePulled));
+  // The late answer to the second poll comes after the ready mark: it must
+  // not be taken for the mark before record 1.
+  write("download_answers_in_flight",
+        Case(Op::Download, kLimit5, ReadyAnswers(24, SlowReadyAnswers())));
+  // Noise in front of each "!" after a record.
+  std::vector<LineStep> noisy = ReadyAnswers(2);
+  for (int i = 0; i < 23; ++i)
+    for (auto step : {AwaitSend(), Wait(0.005), Bytes("x"), Wait(0.005), Bytes("!")})
+      noisy.push_back(step);
+  write("download_noise_before_marks", Case(Op::Download, kLimit5, noisy));
   write("download_never_ready", Case(Op::Download, kLimit5, {}));
 }
 
