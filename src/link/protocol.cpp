@@ -44,10 +44,12 @@ enum class Arrival { Arrived, TimeUp, PortClosed };
 
 Arrival AwaitCharacters(LinkContext& c, int count, double deadline) {
   for (;;) {
+    // What is already waiting counts before anything is waited for: a PC
+    // that was busy past the limit finds in time what came in time.
+    if (c.link.IsOpen() && c.link.ReceivedCount() >= count) return Arrival::Arrived;
     c.host.LetEventsRun();
     if (c.host.Now() > deadline) return Arrival::TimeUp;
     if (!c.link.IsOpen()) return Arrival::PortClosed;
-    if (c.link.ReceivedCount() >= count) return Arrival::Arrived;
   }
 }
 

@@ -141,6 +141,25 @@ TEST_F(BusyPcTest, AStallThatEndsInsideTheVersionMarkerStillFindsTheWholeAnswer)
   }
 }
 
+TEST_F(BusyPcTest, AMarkerThatCameInTimeCountsAlsoWhenThePcLooksLate) {
+  // The marker comes 4 s after "^", within the 5 s limit; the PC, busy
+  // from the moment it took the record, looks only at 5.5 s.
+  sim::DeviceOptions options = Options();
+  options.gapSeconds = 2;
+  Connect(options);
+  bool stalled = false;
+  link->onTake = [&](const std::string&) {
+    if (!stalled) {
+      stalled = true;
+      host.Stall(3.5);
+    }
+  };
+  LinkContext c = Context();
+  const VersionAnswer answer = ReadDeviceVersion(c, 5, "reading the version");
+  EXPECT_EQ(answer.result, VersionResult::Received);
+  EXPECT_EQ(answer.text, "Version 24.2");
+}
+
 TEST_F(BusyPcTest, ADownloadKeepsTheReadyMarkThatCameWhileThePcWasStalled) {
   for (int record : {1, 7, 23}) {
     SCOPED_TRACE(record);
