@@ -26,18 +26,12 @@
 #include "model/parameter_list.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
+#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool PseudoTerminalsWork() {
-  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
 
 // The state letter of a process from /proc ('T' when stopped), read with
 // plain system calls only: it runs in a child forked from this process.
@@ -115,11 +109,7 @@ class BusyPcOverPtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = fs::temp_directory_path() /
-              ("dialset_busy_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("dialset_busy");
     ASSERT_TRUE(sim::SaveDeviceRecords(folder_ / "device.state", KnownRecords()));
     dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
     link_ = std::make_unique<StoppingLink>(folder_);

@@ -15,6 +15,7 @@
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
 #include "support/dialsim_process.h"
+#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -27,21 +28,11 @@ namespace fs = std::filesystem;
 constexpr double kGap = 0.12;
 constexpr double kWatchdogSeconds = 5;
 
-bool PseudoTerminalsWork() {
-  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
 class FaultMatrixPtyTest : public ::testing::TestWithParam<FaultRow> {
  protected:
   void SetUp() override {
     if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = fs::temp_directory_path() /
-              ("dialset_matrix_pty_" + std::to_string(getpid()) + "_" + GetParam().name);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("dialset_matrix_pty");
     ChooseCom1(folder_);
     const FaultRow& row = GetParam();
     QStringList arguments{"--gap", QString::number(kGap * 1000), "--version",

@@ -12,6 +12,7 @@
 #include "model/parameter_list.h"
 #include "support/memory_link.h"
 #include "support/sim_host.h"
+#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -70,10 +71,7 @@ class EventfulLink : public SerialLink {
 class FaultMatrixSimTest : public ::testing::TestWithParam<FaultRow> {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("dialset_matrix_sim_" + std::to_string(getpid()) + "_" + GetParam().name);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("dialset_matrix_sim");
     ChooseCom1(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }

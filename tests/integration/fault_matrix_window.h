@@ -38,8 +38,8 @@ class MatrixWindow {
 
 // A row's run, seen from outside once the click has returned.
 struct RowRun {
-  double seconds = 0;    // from the click to its return, on the host's clock
-  double pacing = 0;     // the unit's own pacing over the command
+  double seconds = 0;  // from the click to its return, on the host's clock
+  double pacing = 0;   // the unit's own pacing over the command
   // How late the end may come past the limit and the pacing: exact on
   // simulated time; over a real line, room for a loaded machine that still
   // tells a hang (cut off by the watchdog) from a slow end.

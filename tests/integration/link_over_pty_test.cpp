@@ -14,18 +14,12 @@
 #include "link/qt_serial_link.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
+#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool PseudoTerminalsWork() {
-  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
 
 sim::DeviceRecords KnownRecords() {
   sim::DeviceRecords records;
@@ -40,11 +34,7 @@ class LinkOverPtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = fs::temp_directory_path() /
-              ("dialset_pty_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("dialset_pty");
     dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
     link_ = std::make_unique<QtSerialLink>(folder_);
     // The window's 100 ms timer: it raises the poll tick and wakes waits.

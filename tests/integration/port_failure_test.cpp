@@ -18,6 +18,7 @@
 #include "link/qt_serial_link.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
+#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -26,22 +27,11 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-bool PseudoTerminalsWork() {
-  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
 class PortFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = fs::temp_directory_path() /
-              ("dialset_open_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("dialset_open");
     // Another user must reach the link in it.
     fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);

@@ -18,19 +18,13 @@
 #include "link/qt_serial_link.h"
 #include "model/parameter_list.h"
 #include "support/dialsim_process.h"
+#include "test_folder.h"
 #include "window/main_window.h"
 
 namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool PseudoTerminalsWork() {
-  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
 
 struct Shown {
   std::string prompt;

@@ -1,0 +1,36 @@
+#pragma once
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace dialset::test {
+
+// Whether this system offers pseudo-terminals; a test over one skips where
+// it does not.
+inline bool PseudoTerminalsWork() {
+  const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// A fresh, empty working folder of the running test: its name holds the
+// prefix, this process's id and the test's own name, so tests that run side
+// by side never share one.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = prefix + "_" + std::to_string(getpid());
+  if (test) name += std::string("_") + test->test_suite_name() + "_" + test->name();
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+}  // namespace dialset::test
