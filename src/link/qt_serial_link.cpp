@@ -1,6 +1,8 @@
 #include "link/qt_serial_link.h"
 
+#include <QMetaEnum>
 #include <QString>
+#include <cstdio>
 
 #include "link/port_naming.h"
 
@@ -8,7 +10,16 @@ namespace dialset {
 
 namespace {
 constexpr qint64 kReceiveBufferSize = 25;
+
+// One line on stderr for every error the port reports, so that a command
+// whose port went away under it can be traced to the reason.
+void ReportError(const QSerialPort& port, QSerialPort::SerialPortError error) {
+  const char* name = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
+  std::fprintf(stderr, "serial port error %s (%d) on %s: %s\n", name ? name : "?",
+               static_cast<int>(error), qUtf8Printable(port.portName()),
+               qUtf8Printable(port.errorString()));
 }
+}  // namespace
 
 QtSerialLink::QtSerialLink(std::filesystem::path workingFolder)
     : workingFolder_(std::move(workingFolder)) {
@@ -74,6 +85,7 @@ std::string QtSerialLink::TakeInput() {
 }
 
 void QtSerialLink::OnError(QSerialPort::SerialPortError error) {
+  if (error != QSerialPort::NoError) ReportError(port_, error);
   // A pulled cable, a vanished device or a hung-up line (reads that fail or
   // find the end of the line): the port is gone, and a wait that watches
   // IsOpen must end rather than wait for characters that never come. Left
