@@ -3,6 +3,11 @@
 #include <QMetaEnum>
 #include <QString>
 #include <cstdio>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 #include "link/port_naming.h"
 
@@ -11,13 +16,28 @@ namespace dialset {
 namespace {
 constexpr qint64 kReceiveBufferSize = 25;
 
+// What the line itself says at the moment of an error, by a poll that does
+// not wait: a read that found nothing is reported as ReadError both when the
+// line hung up and when there was merely nothing to read, and only the line
+// tells the two apart ("hung up" or "nothing waiting").
+std::string LineState(const QSerialPort& port) {
+#ifdef Q_OS_UNIX
+  pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
+  if (line.fd < 0 || ::poll(&line, 1, 0) < 0) return "not open";
+  if (line.revents & (POLLHUP | POLLERR | POLLNVAL)) return "hung up";
+  return (line.revents & POLLIN) ? "characters waiting" : "nothing waiting";
+#else
+  return port.isOpen() ? "open" : "not open";
+#endif
+}
+
 // One line on stderr for every error the port reports, so that a command
 // whose port went away under it can be traced to the reason.
 void ReportError(const QSerialPort& port, QSerialPort::SerialPortError error) {
   const char* name = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
-  std::fprintf(stderr, "serial port error %s (%d) on %s: %s\n", name ? name : "?",
+  std::fprintf(stderr, "serial port error %s (%d) on %s: %s; the line: %s\n", name ? name : "?",
                static_cast<int>(error), qUtf8Printable(port.portName()),
-               qUtf8Printable(port.errorString()));
+               qUtf8Printable(port.errorString()), LineState(port).c_str());
 }
 }  // namespace
 
