@@ -4,8 +4,9 @@
 // matched to the line's traffic there:
 //   <seconds> <kind> <text>
 // What the process writes to stderr (the serial port's error lines among
-// it) is taken into the same log, each line stamped as it arrives, and still
-// passed on to the terminal.
+// it) is taken into the same log, each line stamped as the log takes it in,
+// which on a loaded machine can be some milliseconds after it was written,
+// and still passed on to the terminal.
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
