@@ -12,81 +12,26 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "app/command_wiring.h"
 #include "bench_figures.h"
-#include "counting_host.h"
+#include "bench_program.h"
 #include "device_model.h"
 #include "link/port_file.h"
-#include "link/qt_host.h"
-#include "link/qt_serial_link.h"
 #include "support/dialsim_process.h"
-#include "window/main_window.h"
 
 namespace {
 
 using namespace dialset;
 using bench::PrintRow;
+using bench::Program;
 namespace fs = std::filesystem;
 
 constexpr double kCharacterSeconds = 10.0 / 9600.0;  // start bit, 8 data bits, stop bit
 constexpr double kPauseAfterLastRecord = 1.0;
-
-struct Shown {
-  std::string prompt;
-  std::string title;
-};
-
-// The program's window with its own host, link and state in a working
-// folder; every question is answered Yes and every message recorded.
-struct Program {
-  explicit Program(const fs::path& folder)
-      : link(folder),
-        window({host,
-                link,
-                state,
-                folder,
-                {},
-                [this] { ended = true; },
-                [this](const MessageText& m) {
-                  shown.push_back({m.prompt, m.title});
-                  return true;
-                }}) {
-    WireCommands(window, link, host, state, folder);
-    // Shown as the program shows it, so that it paints as much.
-    if (QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
-    window.showMaximized();
-    // As a technician's window has, before a button is pressed: painted, and
-    // its 100 ms tick running.
-    const double settled = host.Now() + 0.3;
-    while (host.Now() < settled) host.LetEventsRun();
-  }
-
-  void SetGreenText(const char* control, const QString& text) {
-    if (auto* edit = window.findChild<QLineEdit*>(control)) edit->setText(text);
-  }
-  // Runs the button's command to its end, as a click does.
-  double Click(const char* button) {
-    auto* control = window.findChild<QPushButton*>(button);
-    const double start = host.Now();
-    if (control) control->click();
-    return host.Now() - start;
-  }
-
-  bench::CountingHost host;
-  QtSerialLink link;
-  DeviceState state;
-  std::vector<Shown> shown;
-  bool ended = false;
-  MainWindow window;
-};
 
 fs::path FreshFolder(const char* name) {
   const fs::path folder = fs::temp_directory_path() /

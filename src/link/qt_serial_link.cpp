@@ -1,7 +1,13 @@
 #include "link/qt_serial_link.h"
 
+#include <QMetaEnum>
 #include <QString>
 #include <cstdio>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 #include "link/open_failure.h"
 #include "link/port_naming.h"
@@ -10,7 +16,31 @@ namespace dialset {
 
 namespace {
 constexpr qint64 kReceiveBufferSize = 25;
+
+// What the line itself says at the moment of an error, by a poll that does
+// not wait: a read that found nothing is reported as ReadError both when the
+// line hung up and when there was merely nothing to read, and only the line
+// tells the two apart ("hung up" or "nothing waiting").
+std::string LineState(const QSerialPort& port) {
+#ifdef Q_OS_UNIX
+  pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
+  if (line.fd < 0 || ::poll(&line, 1, 0) < 0) return "not open";
+  if (line.revents & (POLLHUP | POLLERR | POLLNVAL)) return "hung up";
+  return (line.revents & POLLIN) ? "characters waiting" : "nothing waiting";
+#else
+  return port.isOpen() ? "open" : "not open";
+#endif
 }
+
+// One line on stderr for every error the port reports, so that a command
+// whose port went away under it can be traced to the reason.
+void ReportError(const QSerialPort& port, QSerialPort::SerialPortError error) {
+  const char* name = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
+  std::fprintf(stderr, "serial port error %s (%d) on %s: %s; the line: %s\n", name ? name : "?",
+               static_cast<int>(error), qUtf8Printable(port.portName()),
+               qUtf8Printable(port.errorString()), LineState(port).c_str());
+}
+}  // namespace
 
 QtSerialLink::QtSerialLink(std::filesystem::path workingFolder)
     : workingFolder_(std::move(workingFolder)) {
@@ -85,6 +115,8 @@ std::string QtSerialLink::TakeInput() {
 }
 
 void QtSerialLink::OnError(QSerialPort::SerialPortError error) {
+  // A failed open is told by Open itself, with its reason.
+  if (error != QSerialPort::NoError && port_.isOpen()) ReportError(port_, error);
   // A pulled cable, a vanished device or a hung-up line (reads that fail or
   // find the end of the line): the port is gone, and a wait that watches
   // IsOpen must end rather than wait for characters that never come. Left

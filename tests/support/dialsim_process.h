@@ -22,6 +22,8 @@ class DialsimProcess {
   // SIGTERM, then waits for the end; true when it ended cleanly.
   bool Stop();
 
+  // 0 when it is not running.
+  qint64 ProcessId() const { return process_.processId(); }
   std::filesystem::path LinkPath() const { return folder_ / "COM1"; }
   std::filesystem::path StatePath() const { return folder_ / "device.state"; }
 
