@@ -79,13 +79,16 @@ random_seconds() {
   printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
 }
 
+# Each stop's length in milliseconds goes to $stops_file, one line each.
 stop_at_random() {
-  local pid=$1
+  local pid=$1 pause
   while alive "$pid"; do
     sleep "$(random_seconds 200 1500)"
+    pause=$(random_seconds 20 300)
     kill -STOP "$pid" 2>/dev/null || break
-    sleep "$(random_seconds 20 300)"
+    sleep "$pause"
     kill -CONT "$pid" 2>/dev/null || break
+    echo "${pause/./}" >>"$stops_file"
   done
 }
 
@@ -96,6 +99,8 @@ if ((load)); then
   done
 fi
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+stops_file=$folder/stops
+: >"$stops_file"
 
 "$build/bench/soak_bench" "$cycles" "$folder" &
 program=$!
@@ -111,5 +116,10 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 echo
 echo "Busy loops: $((load ? 2 : 0)); random stops: $( ((stops)) && echo yes || echo no)." \
   "$(nproc) cores; load average $load_before before, $load_after after."
+if ((stops)); then
+  awk '{ n++; total += $1; if (n == 1 || $1 < least) least = $1; if ($1 > most) most = $1 }
+       END { if (n) printf "The program was stopped %d times, %d to %d ms each, %.1f s in all.\n",
+                           n, least, most, total / 1000 }' "$stops_file"
+fi
 echo "Log: $folder/soak.log; the line's traffic: $folder/dialsim.log"
 exit "$status"
