@@ -24,9 +24,9 @@
 #include "link/qt_serial_link.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
+#include "pty_support.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
-#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -113,9 +113,7 @@ class BusyPcOverPtyTest : public ::testing::Test {
     ASSERT_TRUE(sim::SaveDeviceRecords(folder_ / "device.state", KnownRecords()));
     dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
     link_ = std::make_unique<StoppingLink>(folder_);
-    ticker_.setInterval(100);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] { host_.SetPollTick(); });
-    ticker_.start();
+    StartWindowTimer(ticker_, host_);
     screen_.portListIndex = 1;
   }
 

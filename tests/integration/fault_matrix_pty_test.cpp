@@ -14,8 +14,8 @@
 #include "fault_matrix_window.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
+#include "pty_support.h"
 #include "support/dialsim_process.h"
-#include "test_folder.h"
 
 namespace dialset::test {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "fault_matrix_window.h"
 #include "model/parameter_list.h"
+#include "pty_support.h"
 #include "support/memory_link.h"
 #include "support/sim_host.h"
-#include "test_folder.h"
 
 namespace dialset::test {
 namespace {

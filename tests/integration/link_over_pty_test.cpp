@@ -12,9 +12,9 @@
 #include "link/protocol.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
+#include "pty_support.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
-#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -37,10 +37,7 @@ class LinkOverPtyTest : public ::testing::Test {
     folder_ = FreshTestFolder("dialset_pty");
     dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
     link_ = std::make_unique<QtSerialLink>(folder_);
-    // The window's 100 ms timer: it raises the poll tick and wakes waits.
-    ticker_.setInterval(100);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] { host_.SetPollTick(); });
-    ticker_.start();
+    StartWindowTimer(ticker_, host_);
   }
 
   void TearDown() override {

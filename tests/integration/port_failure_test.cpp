@@ -16,9 +16,9 @@
 #include "commands/read_from_device.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
+#include "pty_support.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
-#include "test_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -39,9 +39,7 @@ class PortFailureTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(dialsim_->Start({}, error)) << error;
     link_ = std::make_unique<QtSerialLink>(folder_);
-    ticker_.setInterval(100);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] { host_.SetPollTick(); });
-    ticker_.start();
+    StartWindowTimer(ticker_, host_);
   }
 
   void TearDown() override {

@@ -17,8 +17,8 @@
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
 #include "model/parameter_list.h"
+#include "pty_support.h"
 #include "support/dialsim_process.h"
-#include "test_folder.h"
 #include "window/main_window.h"
 
 namespace dialset::test {

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <filesystem>
 #include <string>
+
+#include "link/host.h"
 
 namespace dialset::test {
 
@@ -31,6 +34,14 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// The window's 100 ms timer for a test without a window: it raises the poll
+// tick and wakes the waits.
+inline void StartWindowTimer(QTimer& timer, Host& host) {
+  timer.setInterval(100);
+  QObject::connect(&timer, &QTimer::timeout, [&host] { host.SetPollTick(); });
+  timer.start();
 }
 
 }  // namespace dialset::test
