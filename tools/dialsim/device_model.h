@@ -21,9 +21,7 @@ struct DeviceOptions {
   // within a character's time.
   double answerSeconds = 0.001;
   // The pause before the version record, between the pieces of an upload
-  // and before each "!" of a download. The PC empties its receive buffer
-  // before awaiting each piece, so a device that sent with no pause would
-  // lose characters to a PC that woke a little late.
+  // and before each "!" of a download, as the unit paces its answers.
   double gapSeconds = 0.035;
   // Characters take their time on the wire both ways, as at 9600 baud with
   // 10 bits to a character.
