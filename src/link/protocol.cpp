@@ -44,8 +44,8 @@ enum class Arrival { Arrived, TimeUp, PortClosed };
 
 Arrival AwaitCharacters(LinkContext& c, int count, double deadline) {
   for (;;) {
-    // What is already waiting counts before anything is waited for: a PC
-    // that was busy past the limit finds in time what came in time.
+    // What is already waiting is looked at before anything is waited for:
+    // a PC that was busy past the limit still finds what came meanwhile.
     if (c.link.IsOpen() && c.link.ReceivedCount() >= count) return Arrival::Arrived;
     c.host.LetEventsRun();
     if (c.host.Now() > deadline) return Arrival::TimeUp;
