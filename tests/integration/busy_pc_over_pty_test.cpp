@@ -105,27 +105,21 @@ sim::DeviceRecords KnownRecords() {
   return records;
 }
 
-class BusyPcOverPtyTest : public ::testing::Test {
+class BusyPcOverPtyTest : public PtyTest {
  protected:
+  BusyPcOverPtyTest() : PtyTest("dialset_busy") {}
+
   void SetUp() override {
-    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = FreshTestFolder("dialset_busy");
+    PtyTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_TRUE(sim::SaveDeviceRecords(folder_ / "device.state", KnownRecords()));
-    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
     link_ = std::make_unique<StoppingLink>(folder_);
-    StartWindowTimer(ticker_, host_);
     screen_.portListIndex = 1;
   }
 
   void TearDown() override {
     link_.reset();
-    dialsim_.reset();
-    fs::remove_all(folder_);
-  }
-
-  void StartDialsim(const QStringList& arguments) {
-    std::string error;
-    ASSERT_TRUE(dialsim_->Start(arguments, error)) << error;
+    PtyTest::TearDown();
   }
 
   DeviceCommandContext Context() { return {screen_, *link_, host_, state_, folder_}; }
@@ -137,12 +131,7 @@ class BusyPcOverPtyTest : public ::testing::Test {
     return UnpackToYellowArea(list);
   }
 
-  fs::path folder_;
-  std::unique_ptr<DialsimProcess> dialsim_;
   std::unique_ptr<StoppingLink> link_;
-  QtHost host_;
-  QTimer ticker_;
-  RecordingScreen screen_;
   DeviceState state_;
 };
 

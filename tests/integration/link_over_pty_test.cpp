@@ -30,14 +30,14 @@ sim::DeviceRecords KnownRecords() {
   return records;
 }
 
-class LinkOverPtyTest : public ::testing::Test {
+class LinkOverPtyTest : public PtyTest {
  protected:
+  LinkOverPtyTest() : PtyTest("dialset_pty") {}
+
   void SetUp() override {
-    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = FreshTestFolder("dialset_pty");
-    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
+    PtyTest::SetUp();
+    if (IsSkipped()) return;
     link_ = std::make_unique<QtSerialLink>(folder_);
-    StartWindowTimer(ticker_, host_);
   }
 
   void TearDown() override {
@@ -48,22 +48,12 @@ class LinkOverPtyTest : public ::testing::Test {
       EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dialsim_->LinkPath(), ec)))
           << "and removes its link";
     }
-    fs::remove_all(folder_);
-  }
-
-  void StartDialsim(const QStringList& arguments = {}) {
-    std::string error;
-    ASSERT_TRUE(dialsim_->Start(arguments, error)) << error;
+    PtyTest::TearDown();
   }
 
   LinkContext Context() { return {*link_, host_, screen_, list_}; }
 
-  fs::path folder_;
-  std::unique_ptr<DialsimProcess> dialsim_;
   std::unique_ptr<QtSerialLink> link_;
-  QtHost host_;
-  QTimer ticker_;
-  RecordingScreen screen_;
   ParameterList list_;
 };
 

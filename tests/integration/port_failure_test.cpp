@@ -27,25 +27,31 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-class PortFailureTest : public ::testing::Test {
+class PortFailureTest : public PtyTest {
  protected:
+  PortFailureTest() : PtyTest("dialset_open") {}
+
   void SetUp() override {
-    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
-    folder_ = FreshTestFolder("dialset_open");
+    PtyTest::SetUp();
+    if (IsSkipped()) return;
     // Another user must reach the link in it.
     fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
-    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
-    std::string error;
-    ASSERT_TRUE(dialsim_->Start({}, error)) << error;
+    StartDialsim();
     link_ = std::make_unique<QtSerialLink>(folder_);
-    StartWindowTimer(ticker_, host_);
   }
 
   void TearDown() override {
     link_.reset();
-    dialsim_.reset();
-    fs::remove_all(folder_);
+    PtyTest::TearDown();
+  }
+
+  // The one detail shown names every part.
+  void ExpectTheDetailNames(const std::vector<std::string>& parts) {
+    ASSERT_EQ(screen_.details.size(), 1u);
+    for (const auto& part : parts)
+      EXPECT_NE(screen_.details[0].find(part), std::string::npos)
+          << "\"" << part << "\" in " << screen_.details[0];
   }
 
   // READ from Device as its button runs it, on COMn.
@@ -57,12 +63,7 @@ class PortFailureTest : public ::testing::Test {
 
   fs::path Com(int port) const { return folder_ / ("COM" + std::to_string(port)); }
 
-  fs::path folder_;
-  std::unique_ptr<DialsimProcess> dialsim_;
   std::unique_ptr<QtSerialLink> link_;
-  QtHost host_;
-  QTimer ticker_;
-  RecordingScreen screen_;
   DeviceState state_;
 };
 
@@ -71,11 +72,7 @@ TEST_F(PortFailureTest, AMissingDeviceIsAnInvalidPortNumberAndNamesThePath) {
   Read(7);
   EXPECT_EQ(screen_.Messages(),
             std::vector<std::string>{"message:Read from Device|  Invalid COM Port Number !  "});
-  ASSERT_EQ(screen_.details.size(), 1u);
-  const std::string& detail = screen_.details[0];
-  EXPECT_NE(detail.find(Com(7).string()), std::string::npos) << detail;
-  EXPECT_NE(detail.find("unplugged-adapter"), std::string::npos) << detail;
-  EXPECT_NE(detail.find("no such device"), std::string::npos) << detail;
+  ExpectTheDetailNames({Com(7).string(), "unplugged-adapter", "no such device"});
   EXPECT_FALSE(link_->IsOpen());
   EXPECT_TRUE(screen_.commandsEnabled);
 }
@@ -86,11 +83,7 @@ TEST_F(PortFailureTest, APortHeldByAnotherOpenIsBusyAndNamesItsHolder) {
   Read(1);
   EXPECT_EQ(screen_.Messages(),
             std::vector<std::string>{"message:Read from Device|  Open COM Port !   "});
-  ASSERT_EQ(screen_.details.size(), 1u);
-  const std::string& detail = screen_.details[0];
-  EXPECT_NE(detail.find(Com(1).string()), std::string::npos) << detail;
-  EXPECT_NE(detail.find("busy"), std::string::npos) << detail;
-  EXPECT_NE(detail.find("process " + std::to_string(getpid())), std::string::npos) << detail;
+  ExpectTheDetailNames({Com(1).string(), "busy", "process " + std::to_string(getpid())});
   EXPECT_TRUE(holder.IsOpen()) << "the holder keeps the port";
 }
 

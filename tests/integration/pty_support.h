@@ -4,11 +4,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QStringList>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "link/host.h"
+#include "link/qt_host.h"
+#include "support/dialsim_process.h"
+#include "support/recording_screen.h"
 
 namespace dialset::test {
 
@@ -43,5 +48,41 @@ inline void StartWindowTimer(QTimer& timer, Host& host) {
   QObject::connect(&timer, &QTimer::timeout, [&host] { host.SetPollTick(); });
   timer.start();
 }
+
+// A test over a real pseudo-terminal: its own working folder, dialsim ready
+// to start there, the real host with the window's timer, and a recording
+// screen. A fixture that brings its own link drops it in its TearDown before
+// this one's.
+class PtyTest : public ::testing::Test {
+ protected:
+  // `prefix` names the test's working folder.
+  explicit PtyTest(std::string prefix) : prefix_(std::move(prefix)) {}
+
+  void SetUp() override {
+    if (!PseudoTerminalsWork()) GTEST_SKIP() << "this system offers no pseudo-terminals";
+    folder_ = FreshTestFolder(prefix_);
+    dialsim_ = std::make_unique<DialsimProcess>(DIALSIM_PATH, folder_);
+    StartWindowTimer(ticker_, host_);
+  }
+
+  void TearDown() override {
+    dialsim_.reset();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  void StartDialsim(const QStringList& arguments = {}) {
+    std::string error;
+    ASSERT_TRUE(dialsim_->Start(arguments, error)) << error;
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<DialsimProcess> dialsim_;
+  QtHost host_;
+  QTimer ticker_;
+  RecordingScreen screen_;
+
+ private:
+  std::string prefix_;
+};
 
 }  // namespace dialset::test
