@@ -1,9 +1,9 @@
 #pragma once
 #include <filesystem>
 
-#include "commands/device_state.h"
 #include "link/host.h"
 #include "link/serial_link.h"
+#include "seams/device_state.h"
 #include "window/main_window.h"
 
 namespace dialset {

@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "app/command_wiring.h"
-#include "commands/device_state.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
+#include "seams/device_state.h"
 #include "window/main_window.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 #include <filesystem>
 
-#include "commands/device_state.h"
 #include "link/host.h"
 #include "link/protocol.h"
 #include "link/serial_link.h"
-#include "window/screen.h"
+#include "seams/device_state.h"
+#include "seams/screen.h"
 
 namespace dialset {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/field_table.h"
-#include "window/screen.h"
+#include "seams/screen.h"
 
 namespace dialset {
 

@@ -5,7 +5,7 @@
 
 #include "model/field_table.h"
 #include "model/unit_configuration.h"
-#include "window/screen.h"
+#include "seams/screen.h"
 
 namespace dialset {
 

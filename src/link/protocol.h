@@ -5,7 +5,7 @@
 #include "link/host.h"
 #include "link/serial_link.h"
 #include "model/parameter_list.h"
-#include "window/screen.h"
+#include "seams/screen.h"
 
 namespace dialset {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-#include "window/screen.h"
+#include "seams/screen.h"
 
 namespace dialset {
 

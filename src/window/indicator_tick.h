@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "window/indicator_state.h"
+#include "seams/indicator_state.h"
 
 namespace dialset {
 

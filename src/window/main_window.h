@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "seams/screen.h"
 #include "window/indicator_tick.h"
-#include "window/screen.h"
 #include "window/window_controls.h"
 #include "window/window_deps.h"
 

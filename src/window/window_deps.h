@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "commands/device_state.h"
 #include "link/host.h"
 #include "link/serial_link.h"
 #include "model/dates.h"
+#include "seams/device_state.h"
 #include "window/message_text.h"
 
 namespace dialset {

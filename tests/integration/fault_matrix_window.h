@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/device_state.h"
 #include "device_model.h"
 #include "fault_matrix_rows.h"
 #include "link/host.h"
 #include "link/serial_link.h"
+#include "seams/device_state.h"
 #include "window/main_window.h"
 
 namespace dialset::test {

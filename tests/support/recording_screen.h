@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "window/screen.h"
+#include "seams/screen.h"
 
 namespace dialset::test {
 

@@ -3,7 +3,7 @@
 
 namespace dialset {
 
-// Window state that the device commands share for the whole run.
+// State that the device commands share for the whole run, whoever shows them.
 struct DeviceState {
   int ChosenPort = 1;           // 0 none, 1..24 COM1..COM24; start-up reads "CommPort"
   double AnswerTimeout = 5.0;   // the read side's limit for the version answer

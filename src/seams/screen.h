@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "model/unit_configuration.h"
-#include "window/indicator_state.h"
+#include "seams/indicator_state.h"
 
 namespace dialset {
 

@@ -1,0 +1,2 @@
+#pragma once
+#include "commands/device_state.h"

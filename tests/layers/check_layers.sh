@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The folders of src/ form layers, and a folder includes only from the
+# folders below it:  model <- seams <- link <- commands <- window, palettes <- app
+# (the console program cli stands beside the window: it never reaches it).
+# Prints every include that runs against the layers and fails on any.
+set -euo pipefail
+
+src=${1:?usage: check_layers.sh SRC_DIR}
+
+# Each folder and the folders it may include from (itself included).
+declare -A allowed=(
+  [model]="model"
+  [seams]="model seams"
+  [link]="model seams link"
+  [commands]="model seams link commands"
+  [palettes]="model seams palettes"
+  [window]="model seams link window"
+  [cli]="model seams link commands palettes cli"
+  [app]="model seams link commands palettes window app"
+)
+
+status=0
+for dir in "$src"/*/; do
+  folder=$(basename "$dir")
+  if [[ -z ${allowed[$folder]+set} ]]; then
+    echo "src/$folder has no place in the layers: add it to $0"
+    status=1
+    continue
+  fi
+  # Every quoted include that names one of src/'s folders.
+  while IFS=: read -r file _ included; do
+    target=${included%%/*}
+    [[ -d $src/$target ]] || continue
+    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+      echo "${file#"$src"/} includes $included, against the layers"
+      status=1
+    fi
+  done < <(grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$dir" \
+             | sed -E 's/^([^:]+):.*"([^"]+)"$/\1:x:\2/')
+done
+
+# An empty or wrong folder would pass trivially.
+for needed in model link commands window; do
+  [[ -d $src/$needed ]] || { echo "no src/$needed in $src"; status=1; }
+done
+exit $status
