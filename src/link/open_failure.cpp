@@ -48,8 +48,8 @@ std::string Where(int port, const fs::path& device) {
   return name + " is " + device.string();
 }
 
-// The group that grants serial ports: the device's own where it is one of
-// the usual serial groups, else Debian's.
+}  // namespace
+
 std::string SerialGroupOf(const fs::path& device) {
   struct stat info {};
   if (::stat(device.c_str(), &info) == 0) {
@@ -60,8 +60,6 @@ std::string SerialGroupOf(const fs::path& device) {
   }
   return "dialout";
 }
-
-}  // namespace
 
 long LockOwnerOf(const fs::path& device) {
   std::vector<fs::path> names{LockNameOf(device)};

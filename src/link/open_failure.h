@@ -31,4 +31,8 @@ OpenFailure DescribeOpenFailure(int port, const std::filesystem::path& device, O
 // names they give them.
 long LockOwnerOf(const std::filesystem::path& device);
 
+// The group that grants serial ports: the device's own where it is one of
+// the usual serial groups, else Debian's.
+std::string SerialGroupOf(const std::filesystem::path& device);
+
 }  // namespace dialset

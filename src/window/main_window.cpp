@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "link/port_file.h"
-#include "link/port_naming.h"
+#include "link/system_port_list.h"
 #include "model/colours.h"
 #include "model/defaults.h"
 #include "window/area_commands.h"
@@ -71,6 +71,7 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   controls_ = BuildControls(*area);
   area->setMinimumSize(TwipsToPixels(kWorkAreaWidth, area->logicalDpiX()),
                        TwipsToPixels(kWorkAreaHeight, area->logicalDpiY()));
+  StartPortHints();
 
   ConnectControls();
   OrderTabStops();
@@ -114,13 +115,22 @@ void MainWindow::PresetPortList() {
     list.setEditText(QStringLiteral("COM Select"));
   }
   deps_.device.ChosenPort = port;
-  DescribeChosenPort();
 }
 
-void MainWindow::DescribeChosenPort() {
-  const int port = PortListIndex();
-  controls_.portList->setToolTip(
-      port > 0 ? QString::fromStdString(DescribePortTarget(deps_.folder, port)) : QString());
+void MainWindow::StartPortHints() {
+  if (!deps_.ports) {
+    systemPorts_ = std::make_unique<SystemPortList>();
+    deps_.ports = systemPorts_.get();
+  }
+  portHints_ = new PortHints(*controls_.portList,
+                             {*deps_.ports,
+                              deps_.folder,
+                              kSystemNaming,
+                              [this](const MessageText& question) {
+                                return Message(question.prompt, question.title, true);
+                              },
+                              [this](int com) { controls_.portList->setCurrentIndex(com); },
+                              {}});
 }
 
 void MainWindow::SetGreenDate(const CalendarDate& today) {
@@ -165,10 +175,6 @@ void MainWindow::ConnectControls() {
   connect(controls_.cancelGreen, &QPushButton::clicked, this, &MainWindow::CancelGreenArea);
   connect(controls_.cancelYellow, &QPushButton::clicked, this, &MainWindow::CancelYellowArea);
   connect(controls_.exit, &QPushButton::clicked, this, &MainWindow::Exit);
-  // The list has no action of its own; its tooltip tells where the chosen COMn leads.
-  connect(controls_.portList, &QComboBox::currentIndexChanged, this,
-          &MainWindow::DescribeChosenPort);
-  connect(controls_.portList, &QComboBox::editTextChanged, this, &MainWindow::DescribeChosenPort);
 }
 
 void MainWindow::OrderTabStops() {
@@ -181,10 +187,10 @@ void MainWindow::OrderTabStops() {
     return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
   });
 
-  std::vector<QWidget*> chain{controls_.portList,       controls_.storeIntoDevice,
-                              controls_.readFromDevice, controls_.verify,
-                              controls_.cancelYellow,   controls_.cancelGreen,
-                              controls_.exit,           controls_.copyYellowToGreen};
+  std::vector<QWidget*> chain{
+      portHints_->Button(),     controls_.portList, controls_.storeIntoDevice,
+      controls_.readFromDevice, controls_.verify,   controls_.cancelYellow,
+      controls_.cancelGreen,    controls_.exit,     controls_.copyYellowToGreen};
   chain.insert(chain.end(), green.begin(), green.end());
   chain.insert(chain.end(), {controls_.storePaletteList, controls_.storeInPalette,
                              controls_.readFromPalette, controls_.readPaletteList});
@@ -287,6 +293,7 @@ void MainWindow::SetCommandsEnabled(bool enabled) {
     }
   }
   for (CaptionButton* button : controls_.Commands()) button->setEnabled(enabled);
+  portHints_->SetAssignEnabled(enabled);
   if (enabled && focusBeforeCommand_) {
     if (QApplication::focusWidget() == controls_.status)
       focusBeforeCommand_->setFocus(Qt::OtherFocusReason);

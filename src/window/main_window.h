@@ -2,9 +2,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 #include "seams/screen.h"
 #include "window/indicator_tick.h"
+#include "window/port_hints.h"
 #include "window/window_controls.h"
 #include "window/window_deps.h"
 
@@ -63,7 +65,7 @@ class MainWindow : public QMainWindow, public Screen {
  private:
   void StartUp();
   void PresetPortList();
-  void DescribeChosenPort();
+  void StartPortHints();
   void SetGreenDate(const CalendarDate& today);
   void ApplyScene(const IndicatorScene& scene);
   void ConnectControls();
@@ -79,6 +81,8 @@ class MainWindow : public QMainWindow, public Screen {
   IndicatorFlags flags_;
   HandHomes homes_;
   QTimer* timer_ = nullptr;
+  std::unique_ptr<PortList> systemPorts_;  // when the deps bring no list of their own
+  PortHints* portHints_ = nullptr;         // the "Ports…" button and the port list's tooltips
   // The command button that had the focus when the commands were locked.
   QPointer<QWidget> focusBeforeCommand_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/host.h"
+#include "link/port_list.h"
 #include "link/serial_link.h"
 #include "model/dates.h"
 #include "seams/device_state.h"
@@ -25,6 +26,9 @@ struct WindowDeps {
   // underneath. Returns true for Yes (and for OK). A message box is shown
   // when unset.
   std::function<bool(const MessageText& message)> message;
+  // The system's serial ports, for the port finder and the port list's
+  // tooltips; the real list (QSerialPortInfo) when unset.
+  const PortList* ports = nullptr;
 };
 
 // The device and palette commands behind their buttons. A button whose
