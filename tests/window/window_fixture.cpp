@@ -54,7 +54,8 @@ MainWindow& WindowTest::Window() {
                       const bool answer = answers.front();
                       answers.erase(answers.begin());
                       return answer;
-                    }};
+                    },
+                    &ports};
     window_ = std::make_unique<MainWindow>(std::move(deps), commands);
   }
   return *window_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/port_list.h"
 #include "window/main_window.h"
 
 namespace dialset::test {
@@ -85,6 +86,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<ObservedLink> link;
   DeviceState device;
   WindowCommands commands;
+  FixedPortList ports;  // the system's serial ports as the window sees them; none unless set
 
  private:
   std::unique_ptr<MainWindow> window_;
