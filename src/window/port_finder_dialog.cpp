@@ -22,9 +22,10 @@ QString ComsText(const std::vector<int>& coms) {
   return names.isEmpty() ? QStringLiteral("none yet") : names.join(QStringLiteral(", "));
 }
 
+// What matters most comes first; the long stable name takes the room left.
 std::vector<QString> RowOf(const SystemPort& port, const std::vector<int>& coms) {
-  return {Q(port.path),         Q(port.stableName), Q(port.description), Q(port.manufacturer),
-          Q(port.serialNumber), Q(UsbIdOf(port)),   Q(AccessText(port)), ComsText(coms)};
+  return {Q(port.path),         ComsText(coms),       Q(AccessText(port)), Q(port.description),
+          Q(port.manufacturer), Q(port.serialNumber), Q(UsbIdOf(port)),    Q(port.stableName)};
 }
 
 }  // namespace
@@ -45,8 +46,8 @@ PortFinderDialog::PortFinderDialog(PortFinderSetup setup, QWidget* parent)
 
   table_ = new QTableWidget(0, 8);
   table_->setObjectName(QStringLiteral("TablePorts"));
-  table_->setHorizontalHeaderLabels({"Port", "Stable name", "Description", "Manufacturer",
-                                     "Serial number", "USB id", "Access", "Reached as"});
+  table_->setHorizontalHeaderLabels({"Port", "Reached as", "Access", "Description", "Manufacturer",
+                                     "Serial number", "USB id", "Stable name"});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -88,7 +89,7 @@ PortFinderDialog::PortFinderDialog(PortFinderSetup setup, QWidget* parent)
   layout->addWidget(advice_);
   layout->addLayout(assignRow);
   layout->addWidget(result_);
-  resize(980, 340);
+  resize(1200, 340);
 
   // A scan of the system's ports costs a few milliseconds of processor time,
   // so the list is read again only while the dialog is shown.
@@ -129,8 +130,11 @@ void PortFinderDialog::ShowPorts(const std::vector<SystemPort>& ports) {
   table_->setRowCount(static_cast<int>(shownRows_.size()));
   int chosenRow = shownRows_.empty() ? -1 : 0;
   for (int row = 0; row < table_->rowCount(); ++row) {
-    for (int column = 0; column < table_->columnCount(); ++column)
-      table_->setItem(row, column, new QTableWidgetItem(shownRows_[row][column]));
+    for (int column = 0; column < table_->columnCount(); ++column) {
+      auto* cell = new QTableWidgetItem(shownRows_[row][column]);
+      cell->setToolTip(cell->text());  // a long stable name is read whole here
+      table_->setItem(row, column, cell);
+    }
     if (ports_[row].path == chosenPath) chosenRow = row;
   }
   table_->resizeColumnsToContents();

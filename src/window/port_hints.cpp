@@ -53,6 +53,13 @@ void PortHints::Watch() {
 }
 
 void PortHints::Refresh() {
+  // A device command writes "CommPort" as it starts; the scan that change
+  // calls for waits until the command has ended, so it never delays an answer.
+  if (!assignEnabled_) {
+    refreshWaits_ = true;
+    return;
+  }
+  refreshWaits_ = false;
   if (finder_ && finder_->isVisible())
     finder_->Refresh();  // tells the hints through `refreshed`
   else
@@ -106,6 +113,7 @@ void PortHints::OpenFinder() {
 void PortHints::SetAssignEnabled(bool enabled) {
   assignEnabled_ = enabled;
   if (finder_) finder_->SetAssignEnabled(enabled);
+  if (enabled && refreshWaits_) settle_.start();
 }
 
 }  // namespace dialset

@@ -30,7 +30,7 @@ class PortHints : public QObject {
   void Refresh();
   // Opens the port finder, or brings it to the front.
   void OpenFinder();
-  // Off while a device command runs.
+  // Off while a device command runs: no link changes and no scans under it.
   void SetAssignEnabled(bool enabled);
 
   QPushButton* Button() const { return button_; }
@@ -51,7 +51,8 @@ class PortHints : public QObject {
   QPointer<PortFinderDialog> finder_;
   QFileSystemWatcher watcher_;
   QTimer settle_;
-  bool assignEnabled_ = true;
+  bool assignEnabled_ = true;  // false while a device command runs
+  bool refreshWaits_ = false;
 };
 
 }  // namespace dialset

@@ -149,5 +149,22 @@ TEST_F(PortAssignmentTest, AFolderThatTakesNoLinkSaysSo) {
   folder_ = folder_.parent_path();
 }
 
+TEST_F(PortAssignmentTest, TheSuggestedCOMnIsOneThatReachesThePortOrAFreeOne) {
+  const std::vector<SystemPort> ports{kFtdi, kWithoutStableName};
+  for (int com = 1; com <= kLastCom; ++com)
+    if (com != 6) fs::create_symlink("/dev/ttyUSB9", folder_ / ComName(com));
+  EXPECT_EQ(SuggestedCom(folder_, kFtdi, ports, PortNaming::Links), 6) << "the only name left";
+  fs::create_symlink("/dev/ttyUSB9", folder_ / "COM6");
+  EXPECT_EQ(SuggestedCom(folder_, kFtdi, ports, PortNaming::Links), 1) << "none left";
+  fs::remove(folder_ / "COM11");
+  fs::create_symlink(kFtdi.stableName, folder_ / "COM11");
+  EXPECT_EQ(SuggestedCom(folder_, kFtdi, ports, PortNaming::Links), 11) << "it has one already";
+
+  const SystemPort com9{"COM9", "", "", "", "", std::nullopt, std::nullopt};
+  const SystemPort com30{"COM30", "", "", "", "", std::nullopt, std::nullopt};
+  EXPECT_EQ(SuggestedCom(folder_, com9, {com9, com30}, PortNaming::Windows), 9);
+  EXPECT_EQ(SuggestedCom(folder_, com30, {com9, com30}, PortNaming::Windows), 1);
+}
+
 }  // namespace
 }  // namespace dialset

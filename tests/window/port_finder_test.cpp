@@ -84,15 +84,15 @@ TEST_F(PortFinderTest, ListsEveryPortWithItsNamesMakeRightsAndCOMn) {
   PortFinderDialog& finder = OpenFinder();
   ASSERT_EQ(Table(finder).rowCount(), 4);
   using Cells = std::vector<std::string>;
-  EXPECT_EQ(Row(finder, 0), (Cells{"/dev/ttyUSB0", kFtdi.stableName, "FT232R USB UART", "FTDI",
-                                   "A12345", "0403:6001", "read and write", "none yet"}));
-  EXPECT_EQ(Row(finder, 1), (Cells{"/dev/ttyACM0", "", "", "Arduino (www.arduino.cc)", "",
-                                   "2341:0043", "read and write", "COM9"}));
-  EXPECT_EQ(Row(finder, 2), (Cells{"/dev/ttyS4", "", "", "", "", "", "no rights", "COM5"}))
+  EXPECT_EQ(Row(finder, 0), (Cells{"/dev/ttyUSB0", "none yet", "read and write", "FT232R USB UART",
+                                   "FTDI", "A12345", "0403:6001", kFtdi.stableName}));
+  EXPECT_EQ(Row(finder, 1), (Cells{"/dev/ttyACM0", "COM9", "read and write", "",
+                                   "Arduino (www.arduino.cc)", "", "2341:0043", ""}));
+  EXPECT_EQ(Row(finder, 2), (Cells{"/dev/ttyS4", "COM5", "no rights", "", "", "", "", ""}))
       << "with no entry COM5 is /dev/ttyS4";
-  EXPECT_EQ(Row(finder, 3),
-            (Cells{"/dev/ttyUSB1", "", "CP2102 USB to UART Bridge Controller", "Silicon Labs",
-                   "0001", "10c4:ea60", "busy (process 4321)", "none yet"}));
+  EXPECT_EQ(Row(finder, 3), (Cells{"/dev/ttyUSB1", "none yet", "busy (process 4321)",
+                                   "CP2102 USB to UART Bridge Controller", "Silicon Labs", "0001",
+                                   "10c4:ea60", ""}));
 }
 
 TEST_F(PortFinderTest, APortThatCannotBeUsedSaysWhatFixesIt) {
@@ -119,7 +119,7 @@ TEST_F(PortFinderTest, AssigningCOM3LinksItToTheStableNameAndChoosesIt) {
   EXPECT_EQ(window.PortListIndex(), 3);
   EXPECT_EQ(PortFileBytes(), "0\r\n") << "only a device command takes the list's choice";
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(Row(finder, 0).back(), "COM3");
+  EXPECT_EQ(Row(finder, 0)[1], "COM3");
   EXPECT_NE(Said(finder, "LabelAssignResult").find("COM3 now leads to " + kFtdi.stableName),
             std::string::npos);
   EXPECT_EQ(ItemTip(3), "COM3 \u2192 " + kFtdi.stableName + " (FT232R USB UART, /dev/ttyUSB0)");
@@ -174,7 +174,7 @@ TEST_F(PortFinderTest, WithWindowsNamingTheFolderIsLeftUntouched) {
       {windowsPorts, folder, PortNaming::Windows, {}, [&](int com) { chosen.push_back(com); }, {}});
   finder.show();
   ASSERT_EQ(Table(finder).rowCount(), 1);
-  EXPECT_EQ(Row(finder, 0).back(), "COM3");
+  EXPECT_EQ(Row(finder, 0)[1], "COM3");
   AssignThroughTheDialog(finder, 0, 3);
   EXPECT_EQ(chosen, std::vector<int>{3});
   EXPECT_TRUE(fs::is_empty(folder));
@@ -277,11 +277,19 @@ TEST_F(PortFinderTest, EachItemTellsWhereItsCOMnLeads) {
 
 TEST_F(PortFinderTest, TheHintsFollowChangesInTheWorkingFolder) {
   ports.Set({kAcm});
-  Window();
+  MainWindow& window = Window();
   EXPECT_TRUE(ButtonIsBold());
   fs::create_symlink(kAcm.path, folder / "COM5");  // made by hand, or by another program
   QTRY_VERIFY_WITH_TIMEOUT(!ButtonIsBold(), 15000);
   EXPECT_EQ(ItemTip(5), "COM5 \u2192 /dev/ttyACM0 (Arduino (www.arduino.cc))");
+
+  // While a device command runs the ports are not read; they are once it ends.
+  window.SetCommandsEnabled(false);
+  fs::remove(folder / "COM5");
+  QTest::qWait(3 * PortHints::kSettleMilliseconds);
+  EXPECT_FALSE(ButtonIsBold());
+  window.SetCommandsEnabled(true);
+  QTRY_VERIFY_WITH_TIMEOUT(ButtonIsBold(), 15000);
 }
 
 }  // namespace
