@@ -5,19 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/made_up_ports.h"
+
 namespace dialset {
 namespace {
 
 namespace fs = std::filesystem;
 
-const SystemPort kFtdi{"/dev/ttyUSB0",
-                       "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0",
-                       "FT232R USB UART",
-                       "FTDI",
-                       "A12345",
-                       0x0403,
-                       0x6001};
-const SystemPort kWithoutStableName{"/dev/ttyACM0", "", "", "", "", 0x2341, 0x0043};
+const SystemPort& kWithoutStableName = test::kAcm;
+using test::kFtdi;
 
 class PortAssignmentTest : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "support/made_up_ports.h"
+
 namespace dialset {
 namespace {
 
@@ -22,22 +24,12 @@ class PortNamingTest : public ::testing::Test {
   fs::path folder_;
 };
 
-// Made-up ports: an adapter with a stable name, one without, and a built-in port.
-SystemPort Ftdi() {
-  return {"/dev/ttyUSB0",
-          "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0",
-          "FT232R USB UART",
-          "FTDI",
-          "A12345",
-          0x0403,
-          0x6001};
-}
-SystemPort Acm() {
-  return {"/dev/ttyACM0", "", "", "", "", 0x2341, 0x0043};
-}
+// A built-in port beside the made-up adapters.
 SystemPort BuiltIn() {
   return {"/dev/ttyS2", "", "", "", "", std::nullopt, std::nullopt};
 }
+using test::kAcm;
+using test::kFtdi;
 
 TEST_F(PortNamingTest, WithoutAnEntryCOMnIsTheNthSerialDevice) {
   EXPECT_EQ(PortDevicePath(folder_, 1, PortNaming::Links), fs::path("/dev/ttyS0"));
@@ -59,10 +51,12 @@ TEST_F(PortNamingTest, TheRouteTellsWhereCOMnLeadsAndWhetherSomethingIsThere) {
   std::ofstream(folder_ / "target") << "x";
   fs::create_symlink(folder_ / "target", folder_ / "COM3");
   fs::create_symlink(folder_ / "nowhere", folder_ / "COM4");
-  fs::create_symlink(Ftdi().stableName, folder_ / "COM5");  // by-id: not on this machine
+  fs::create_symlink(kFtdi.stableName, folder_ / "COM5");  // by-id: not on this machine
   fs::create_symlink("/dev/ttyACM0", folder_ / "COM6");
   std::ofstream(folder_ / "COM7") << "a note of the user's";
-  const std::vector<SystemPort> ports{Ftdi(), Acm(), BuiltIn()};
+  SystemPort nameless = kAcm;  // an adapter known by its USB id alone
+  nameless.manufacturer.clear();
+  const std::vector<SystemPort> ports{kFtdi, nameless, BuiltIn()};
   const auto text = [&](int com) {
     return RouteText(RouteOf(folder_, com, ports, PortNaming::Links));
   };
@@ -84,9 +78,9 @@ TEST_F(PortNamingTest, TheRouteTellsWhereCOMnLeadsAndWhetherSomethingIsThere) {
 }
 
 TEST_F(PortNamingTest, APortIsRecognisedByAnyOfItsNames) {
-  fs::create_symlink(Ftdi().stableName, folder_ / "COM1");
-  fs::create_symlink(Ftdi().path, folder_ / "COM2");
-  const std::vector<SystemPort> ports{Acm(), Ftdi(), BuiltIn()};
+  fs::create_symlink(kFtdi.stableName, folder_ / "COM1");
+  fs::create_symlink(kFtdi.path, folder_ / "COM2");
+  const std::vector<SystemPort> ports{kAcm, kFtdi, BuiltIn()};
   for (int com : {1, 2}) {
     const PortRoute route = RouteOf(folder_, com, ports, PortNaming::Links);
     ASSERT_TRUE(route.port) << com;
@@ -94,8 +88,8 @@ TEST_F(PortNamingTest, APortIsRecognisedByAnyOfItsNames) {
     EXPECT_TRUE(route.present);
   }
   EXPECT_EQ(RouteOf(folder_, 3, ports, PortNaming::Links).port, BuiltIn()) << "/dev/ttyS2";
-  EXPECT_EQ(ComsReaching(folder_, Ftdi(), ports, PortNaming::Links), (std::vector<int>{1, 2}));
-  EXPECT_EQ(ComsReaching(folder_, Acm(), ports, PortNaming::Links), std::vector<int>{});
+  EXPECT_EQ(ComsReaching(folder_, kFtdi, ports, PortNaming::Links), (std::vector<int>{1, 2}));
+  EXPECT_EQ(ComsReaching(folder_, kAcm, ports, PortNaming::Links), std::vector<int>{});
 }
 
 TEST_F(PortNamingTest, OnWindowsCOMnIsThePortOfThatName) {
@@ -107,13 +101,13 @@ TEST_F(PortNamingTest, OnWindowsCOMnIsThePortOfThatName) {
 }
 
 TEST_F(PortNamingTest, AnAdapterWithoutACOMnIsFound) {
-  const std::vector<SystemPort> ports{Ftdi(), Acm(), BuiltIn()};
+  const std::vector<SystemPort> ports{kFtdi, kAcm, BuiltIn()};
   EXPECT_EQ(AdaptersWithoutCom(folder_, ports, PortNaming::Links),
-            (std::vector<SystemPort>{Ftdi(), Acm()}))
+            (std::vector<SystemPort>{kFtdi, kAcm}))
       << "the built-in port is not an adapter";
-  fs::create_symlink(Ftdi().stableName, folder_ / "COM3");
-  EXPECT_EQ(AdaptersWithoutCom(folder_, ports, PortNaming::Links), std::vector<SystemPort>{Acm()});
-  fs::create_symlink(Acm().path, folder_ / "COM9");
+  fs::create_symlink(kFtdi.stableName, folder_ / "COM3");
+  EXPECT_EQ(AdaptersWithoutCom(folder_, ports, PortNaming::Links), std::vector<SystemPort>{kAcm});
+  fs::create_symlink(kAcm.path, folder_ / "COM9");
   EXPECT_TRUE(AdaptersWithoutCom(folder_, ports, PortNaming::Links).empty());
 }
 

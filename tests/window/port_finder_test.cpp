@@ -7,6 +7,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "support/made_up_ports.h"
 #include "window/port_finder_dialog.h"
 #include "window_fixture.h"
 
@@ -14,26 +15,6 @@ namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const SystemPort kFtdi{"/dev/ttyUSB0",
-                       "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0",
-                       "FT232R USB UART",
-                       "FTDI",
-                       "A12345",
-                       0x0403,
-                       0x6001};
-const SystemPort kAcm{"/dev/ttyACM0", "", "", "Arduino (www.arduino.cc)", "", 0x2341, 0x0043};
-const SystemPort kNoRights{"/dev/ttyS4", "",           "",           "",
-                           "",           std::nullopt, std::nullopt, PortAccess::NoRights};
-const SystemPort kBusy{"/dev/ttyUSB1",
-                       "",
-                       "CP2102 USB to UART Bridge Controller",
-                       "Silicon Labs",
-                       "0001",
-                       0x10c4,
-                       0xea60,
-                       PortAccess::Busy,
-                       4321};
 
 class PortFinderTest : public WindowTest {
  protected:
