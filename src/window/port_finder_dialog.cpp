@@ -96,7 +96,10 @@ PortFinderDialog::PortFinderDialog(PortFinderSetup setup, QWidget* parent)
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("TimerPorts"));
   timer_->setInterval(kRefreshMilliseconds);
-  connect(timer_, &QTimer::timeout, this, &PortFinderDialog::Refresh);
+  // Nor while a device command runs: a scan would hold up its waits.
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (assignEnabled_) Refresh();
+  });
 }
 
 void PortFinderDialog::showEvent(QShowEvent* event) {

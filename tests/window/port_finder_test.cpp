@@ -195,8 +195,13 @@ TEST_F(PortFinderTest, NoLinkChangesWhileADeviceCommandRuns) {
   finder.Assign();
   for (const auto& entry : fs::directory_iterator(folder))
     EXPECT_EQ(entry.path().filename(), "CommPort") << "no link was made";
+  // Nor is the system scanned under the command.
+  ports.Set({kFtdi, kAcm});
+  QTest::qWait(2 * PortFinderDialog::kRefreshMilliseconds + 500);
+  EXPECT_EQ(Table(finder).rowCount(), 1);
   window.SetCommandsEnabled(true);
   EXPECT_TRUE(assign->isEnabled());
+  QTRY_COMPARE_WITH_TIMEOUT(Table(finder).rowCount(), 2, 15000);
   EXPECT_TRUE(Find<QPushButton>("CmdPorts")->isEnabled()) << "the finder stays at hand";
 }
 
