@@ -5,6 +5,8 @@
 #   tools/screenshot.sh --finder [OUT]        the port finder with a made-up set of ports
 #                                             (docs/port-finder.png)
 #   tools/screenshot.sh --finder-real [OUT]   the port finder with this machine's own ports
+#   tools/screenshot.sh --marks [OUT]         the window after a READ of the simulated unit
+#                                             and three changes in the Green Area (docs/marks.png)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-release}"
@@ -13,25 +15,39 @@ mode=window
 case "${1:-}" in
   --finder) mode=finder; shift ;;
   --finder-real) mode=finder-real; shift ;;
+  --marks) mode=marks; shift ;;
 esac
-if [ "$mode" = window ]; then
-  out="${1:-$root/docs/window.png}"
-  target=dialset
-  program="$build/src/app/dialset"
-else
-  out="${1:-$root/docs/port-finder.png}"
-  target=finder_picture
-  program="$build/tools/finder_picture/finder_picture"
-fi
+case "$mode" in
+  window)
+    out="${1:-$root/docs/window.png}"
+    targets=(dialset)
+    program="$build/src/app/dialset"
+    ;;
+  marks)
+    out="${1:-$root/docs/marks.png}"
+    targets=(marks_picture dialsim)
+    program="$build/tools/marks_picture/marks_picture"
+    ;;
+  *)
+    out="${1:-$root/docs/port-finder.png}"
+    targets=(finder_picture)
+    program="$build/tools/finder_picture/finder_picture"
+    ;;
+esac
 out="$(realpath -m "$out")"
 
-if [ ! -x "$program" ]; then
+if [ ! -x "$program" ] || [ ! -x "$build/tools/dialsim/dialsim" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target "$target" -j2
+  cmake --build "$build" --target "${targets[@]}" -j2
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+dialsim=""
+cleanup() {
+  [ -n "$dialsim" ] && { kill -TERM "$dialsim" 2>/dev/null || true; wait "$dialsim" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$(dirname "$out")"
 cd "$work"
 display() {
@@ -41,5 +57,16 @@ case "$mode" in
   window) DIALSET_SCREENSHOT="$out" display "$program" ;;
   finder) display "$program" "$out" ;;
   finder-real) display "$program" "$out" --real ;;
+  marks)
+    # READ reaches the simulated unit on COM1.
+    printf '1\r\n' >CommPort
+    "$build/tools/dialsim/dialsim" --link COM1 &
+    dialsim=$!
+    for _ in $(seq 50); do
+      [ -L COM1 ] && break
+      sleep 0.1
+    done
+    display "$program" "$out"
+    ;;
 esac
 echo "picture: $out"

@@ -27,6 +27,9 @@ constexpr int CodeBlueRow = Rgb(192, 192, 255);
 constexpr int Orange = Rgb(255, 192, 128);  // Verify and the palette buttons
 constexpr int PaletteList = Rgb(255, 224, 192);
 constexpr int ExitRed = Rgb(192, 0, 0);
+// The outline of a field that differs from the unit: dark enough to stand out
+// on yellow, green and blue cells, and none of the lights' colours.
+constexpr int DifferenceMark = Rgb(176, 0, 176);
 
 constexpr int White = Rgb(255, 255, 255);
 constexpr int LightRed = Rgb(255, 128, 128);

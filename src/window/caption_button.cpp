@@ -13,6 +13,7 @@ CaptionButton::CaptionButton(const QString& caption, QWidget* parent) : QPushBut
 void CaptionButton::SetCaption(const QString& caption) {
   setText(caption);
   setShortcut(QKeySequence());
+  emit CaptionChanged();
 }
 
 QSize CaptionButton::sizeHint() const {

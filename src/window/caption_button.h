@@ -18,6 +18,10 @@ class CaptionButton : public QPushButton {
 
   QSize sizeHint() const override;
 
+ signals:
+  // Every caption set, by a click's toggle or by the program.
+  void CaptionChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <algorithm>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "link/system_port_list.h"
 #include "model/colours.h"
 #include "model/defaults.h"
+#include "model/field_comparisons.h"
 #include "window/area_commands.h"
 #include "window/message_box.h"
 #include "window/qt_colours.h"
@@ -92,7 +94,7 @@ void MainWindow::StartUp() {
     WriteArea(Area::Green, GreenAreaDefaults(today));
     SetGreenDate(today);
   });
-  WriteArea(Area::Yellow, EmptyYellowArea());
+  FillArea(Area::Yellow, EmptyYellowArea());
   SetDeviceSoftVersion("");
   SetStatus("");
 }
@@ -150,6 +152,18 @@ CalendarDate MainWindow::Today() const {
 }
 
 void MainWindow::ConnectControls() {
+  // Every change of a value, typed, clicked or set by a command, moves the marks.
+  for (const auto* controls : {&controls_.green, &controls_.yellow}) {
+    for (QWidget* control : *controls) {
+      if (auto* list = qobject_cast<QComboBox*>(control))
+        connect(list, &QComboBox::currentIndexChanged, this, &MainWindow::RefreshMarks);
+      else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::RefreshMarks);
+      else if (auto* button = qobject_cast<CaptionButton*>(control))
+        connect(button, &CaptionButton::CaptionChanged, this, &MainWindow::RefreshMarks);
+    }
+  }
+
   for (const auto& field : Fields()) {
     QWidget* control = controls_.green[Index(field.id)];
     if (auto* button = qobject_cast<CaptionButton*>(control)) {
@@ -239,19 +253,39 @@ UnitConfiguration MainWindow::ReadArea(Area area) {
 }
 
 void MainWindow::WriteArea(Area area, const UnitConfiguration& config) {
-  UnitConfiguration cut = config;
-  CutToWidths(cut, area);
-  const auto& controls = area == Area::Green ? controls_.green : controls_.yellow;
-  for (const auto& field : Fields()) {
-    QWidget* control = controls[Index(field.id)];
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      edit->setText(ToQ(TextOf(cut, field.id)));
-    } else if (auto* button = qobject_cast<CaptionButton*>(control)) {
-      button->SetCaption(ToQ(TextOf(cut, field.id)));
-      if (field.kind == FieldKind::Light) SetBackColour(*button, LightColourOf(cut, field.id));
+  // Only a read of the unit writes the Yellow Area from outside; start-up and
+  // Cancel Yellow Area fill it themselves.
+  if (area == Area::Yellow) yellowHoldsRead_ = true;
+  FillArea(area, config);
+}
+
+void MainWindow::FillArea(Area area, const UnitConfiguration& config) {
+  {
+    const QScopedValueRollback filling(fillingArea_, true);
+    UnitConfiguration cut = config;
+    CutToWidths(cut, area);
+    const auto& controls = area == Area::Green ? controls_.green : controls_.yellow;
+    for (const auto& field : Fields()) {
+      QWidget* control = controls[Index(field.id)];
+      if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(ToQ(TextOf(cut, field.id)));
+      } else if (auto* button = qobject_cast<CaptionButton*>(control)) {
+        button->SetCaption(ToQ(TextOf(cut, field.id)));
+        if (field.kind == FieldKind::Light) SetBackColour(*button, LightColourOf(cut, field.id));
+      }
+      // The Green date lists are set only by start-up and Cancel Green Area.
     }
-    // The Green date lists are set only by start-up and Cancel Green Area.
   }
+  RefreshMarks();
+}
+
+void MainWindow::RefreshMarks() {
+  if (fillingArea_) return;
+  if (!yellowHoldsRead_) {
+    marks_.Clear();
+    return;
+  }
+  marks_.Show(DifferingFields(ReadArea(Area::Yellow), ReadArea(Area::Green)));
 }
 
 void MainWindow::SetStatus(std::string_view text) {
@@ -415,7 +449,8 @@ void MainWindow::CancelGreenArea() {
 void MainWindow::CancelYellowArea() {
   if (deps_.link.IsOpen()) deps_.link.Close();
   if (!AskYesNo(kCancelYellowQuestion, kCancelTitle)) return;
-  WriteArea(Area::Yellow, ClearedYellowArea(ReadArea(Area::Yellow)));
+  yellowHoldsRead_ = false;
+  FillArea(Area::Yellow, ClearedYellowArea(ReadArea(Area::Yellow)));
   SetDeviceSoftVersion("");
 }
 

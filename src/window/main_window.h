@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "seams/screen.h"
+#include "window/difference_marks.h"
 #include "window/indicator_tick.h"
 #include "window/port_hints.h"
 #include "window/window_controls.h"
@@ -71,6 +72,10 @@ class MainWindow : public QMainWindow, public Screen {
   void ConnectControls();
   void OrderTabStops();
   void Toggle(const Field& field);
+  // Sets an area's controls; the marks follow once, after the last control.
+  void FillArea(Area area, const UnitConfiguration& config);
+  // Marks what Verify would find different, while the Yellow Area holds a read.
+  void RefreshMarks();
   bool Message(std::string_view prompt, std::string_view title, bool yesNo,
                std::string_view detail = {});
   CalendarDate Today() const;
@@ -78,6 +83,11 @@ class MainWindow : public QMainWindow, public Screen {
   WindowDeps deps_;
   WindowCommands commands_;
   WindowControls controls_;
+  DifferenceMarks marks_{controls_};
+  // Set by a read of the unit, cleared by Cancel Yellow Area.
+  bool yellowHoldsRead_ = false;
+  // While an area is being filled, RefreshMarks waits for its last control.
+  bool fillingArea_ = false;
   IndicatorFlags flags_;
   HandHomes homes_;
   QTimer* timer_ = nullptr;

@@ -473,6 +473,9 @@ WindowControls BuildControls(QWidget& area) {
   QWidget* maintenance = c.green[static_cast<int>(UnitField(UnitMember::MaintenancePhNr))];
   maintenance->setEnabled(false);
   SetTextColour(*maintenance, colour::GreenCell);
+  // Under the Green Area: how many of its fields the unit does not hold.
+  c.differences = Place(new QLabel(&area), {8040, 12030, 5880, 300}, "LabelDifferences");
+  c.differences->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return c;
 }
 

@@ -36,6 +36,7 @@ struct WindowControls {
 
   QComboBox* portList = nullptr;            // ComboCOMPORT
   QLabel* status = nullptr;                 // LabelStatus
+  QLabel* differences = nullptr;            // LabelDifferences
   QLineEdit* deviceSoftVersion = nullptr;   // TxtDeviceSoftVersion
   QPlainTextEdit* pcSoftVersion = nullptr;  // TxtPCSoftVersion
 
