@@ -3,7 +3,11 @@
 # Quick and silent when everything is already there.
 set -euo pipefail
 
-packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth)
+# libqt6svg6 draws the scalable icon; dpkg-dev and file let CPack find the
+# package's library dependencies; desktop-file-utils and appstream check the
+# menu entry and the AppStream description of the package.
+packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth
+          libqt6svg6 dpkg-dev file desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do

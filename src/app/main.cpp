@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/app_icon.h"
+#include "app/command_line.h"
 #include "app/command_wiring.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -74,7 +76,17 @@ class FirstPaintProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Arguments are answered before anything opens a window or writes a file.
+  if (const auto answer = dialset::AnswerCommandLine({argv + 1, argv + argc})) {
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    return answer->exitCode;
+  }
+
   QApplication app(argc, argv);
+  app.setWindowIcon(dialset::ApplicationIcon());
+  // Names the menu entry, whose icon a Wayland desktop shows for the window.
+  app.setDesktopFileName(QStringLiteral("org.dialset.DialSet"));
   const std::filesystem::path folder = WorkingFolder();
 
   dialset::QtHost host;

@@ -1,0 +1,45 @@
+#include "app/command_line.h"
+
+#include <string_view>
+
+namespace dialset {
+
+namespace {
+
+constexpr std::string_view kUsage = "Usage: dialset [--help | --version]\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "DialSet configures a room-level nurse-call and emergency telephone dialler\n"
+    "over its serial port: it reads the settings the unit holds, stores new ones,\n"
+    "and proves by reading back that the unit holds exactly what was stored.\n"
+    "Without an argument it opens its window.\n"
+    "\n"
+    "Files: \"CommPort\" (the chosen port), the palettes \"palette_1\" to\n"
+    "\"palette_12\" and its other files live in the working folder: the current\n"
+    "folder when started from a terminal, ~/DialSet (made on first start) when\n"
+    "started from the desktop menu. An entry named COMn there, such as a link\n"
+    "to /dev/ttyUSB0, is what the port list's COMn opens.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and end\n"
+    "  --version  show the name and version and end\n"
+    "\n"
+    "Exit status: 0, or 2 for an argument it does not know.\n";
+
+}  // namespace
+
+std::optional<CommandLineAnswer> AnswerCommandLine(std::span<const char* const> arguments) {
+  if (arguments.empty()) return std::nullopt;
+  if (arguments.size() == 1) {
+    const std::string_view only = arguments[0];
+    if (only == "--version") return CommandLineAnswer{0, "DialSet " DIALSET_VERSION "\n", {}};
+    if (only == "--help") return CommandLineAnswer{0, std::string(kUsage) + std::string(kHelp), {}};
+  }
+  const std::string why = arguments.size() > 1
+                              ? "dialset: takes one argument at most\n"
+                              : "dialset: unknown argument \"" + std::string(arguments[0]) + "\"\n";
+  return CommandLineAnswer{2, {}, why + std::string(kUsage) + "Try \"dialset --help\" for more.\n"};
+}
+
+}  // namespace dialset
