@@ -42,6 +42,12 @@ done
 root="$scratch/root"
 dpkg -x "$package" "$root"
 
+# A program that keeps its history through Qt SQL needs the SQLite driver,
+# a plugin no binary links.
+if objdump -p "$root/usr/bin/dialset" | grep -q 'NEEDED.*libQt6Sql'; then
+  [[ ", $depends," == *", libqt6sql6-sqlite,"* ]] || fail "Depends lacks libqt6sql6-sqlite"
+fi
+
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
   fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
