@@ -54,17 +54,18 @@ struct SourceMemberInfo {
   FieldKind kind;
   const char* prefix;  // "Txt" or "Cmd"
   std::string_view tooltip;
+  const char* column;  // the column's head, as spoken
 };
 
 constexpr SourceMemberInfo kSourceMembers[kSourceMemberCount] = {
-    {SourceMember::PhNr1, "PhNr1", FieldKind::PhoneNumber, "Txt", kPhoneTip},
-    {SourceMember::PhNr2, "PhNr2", FieldKind::PhoneNumber, "Txt", kPhoneTip},
-    {SourceMember::Delay, "Delay", FieldKind::MinuteDelay, "Txt", kDelayTip},
-    {SourceMember::Redial1, "Redial1", FieldKind::YesNo, "Cmd", kRedialTip},
-    {SourceMember::Redial2, "Redial2", FieldKind::YesNo, "Cmd", kRedialTip},
-    {SourceMember::Silent, "Silent", FieldKind::YesNo, "Cmd", kSilentTip},
-    {SourceMember::Light, "Light", FieldKind::Light, "Cmd", kLightTip},
-    {SourceMember::Prio, "Prio", FieldKind::Priority, "Cmd", kPrioTip},
+    {SourceMember::PhNr1, "PhNr1", FieldKind::PhoneNumber, "Txt", kPhoneTip, "Phone # 1"},
+    {SourceMember::PhNr2, "PhNr2", FieldKind::PhoneNumber, "Txt", kPhoneTip, "Phone # 2"},
+    {SourceMember::Delay, "Delay", FieldKind::MinuteDelay, "Txt", kDelayTip, "Delay"},
+    {SourceMember::Redial1, "Redial1", FieldKind::YesNo, "Cmd", kRedialTip, "Redial 1"},
+    {SourceMember::Redial2, "Redial2", FieldKind::YesNo, "Cmd", kRedialTip, "Redial 2"},
+    {SourceMember::Silent, "Silent", FieldKind::YesNo, "Cmd", kSilentTip, "Silent"},
+    {SourceMember::Light, "Light", FieldKind::Light, "Cmd", kLightTip, "Light"},
+    {SourceMember::Prio, "Prio", FieldKind::Priority, "Cmd", kPrioTip, "Priority"},
 };
 
 struct UnitMemberInfo {
@@ -75,49 +76,63 @@ struct UnitMemberInfo {
   const char* yellow;
   int yellowWidth;  // -1: as the Green width
   std::string_view tooltip;
+  const char* spoken;
 };
 
 constexpr UnitMemberInfo kUnitMembers[kUnitMemberCount] = {
     {UnitMember::StaffINPhNr, "StaffINPhNr", FieldKind::PhoneNumber, "TxtStaffINButtNewPhNr",
-     "TxtStaffINButtPhNr", -1, kPhoneTip},
+     "TxtStaffINButtPhNr", -1, kPhoneTip, "Presence IN, Phone #"},
     {UnitMember::StaffOUTPhNr, "StaffOUTPhNr", FieldKind::PhoneNumber, "TxtStaffOUTButtNewPhNr",
-     "TxtStaffOUTButtPhNr", -1, kPhoneTip},
+     "TxtStaffOUTButtPhNr", -1, kPhoneTip, "Presence OUT, Phone #"},
     {UnitMember::StaffInOutDelay, "StaffInOutDelay", FieldKind::MinuteDelay,
-     "TxtStaffInOutButtNewDelay", "TxtStaffInOutButtDelay", 0, kDelayTip},
+     "TxtStaffInOutButtNewDelay", "TxtStaffInOutButtDelay", 0, kDelayTip, "Presence, Delay"},
     {UnitMember::StaffInOutSilent, "StaffInOutSilent", FieldKind::YesNo,
-     "CmdStaffInOutButtNewSilent", "CmdStaffInOutButtSilent", -1, kSilentTip},
+     "CmdStaffInOutButtNewSilent", "CmdStaffInOutButtSilent", -1, kSilentTip, "Presence, Silent"},
     {UnitMember::StaffINLight, "StaffINLight", FieldKind::Light, "CmdStaffINButtNewLight",
-     "CmdStaffINButtLight", -1, kLightTip},
+     "CmdStaffINButtLight", -1, kLightTip, "Presence IN, Light"},
     {UnitMember::MaintenancePhNr, "MaintenancePhNr", FieldKind::PhoneNumber,
-     "TxtMaintenanceNewPhNr", "txtMaintenancePhNr", -1, kPhoneTip},
+     "TxtMaintenanceNewPhNr", "txtMaintenancePhNr", -1, kPhoneTip, "Maintenance, Phone #"},
     {UnitMember::MaintenanceDelay, "MaintenanceDelay", FieldKind::MinuteDelay,
-     "TxtMaintenanceNewDelay", "TxtMaintenanceDelay", -1, kDelayTip},
+     "TxtMaintenanceNewDelay", "TxtMaintenanceDelay", -1, kDelayTip, "Maintenance, Delay"},
     {UnitMember::CancelPhNr, "CancelPhNr", FieldKind::PhoneNumber, "TxtCancelNewPhNr",
-     "TxtCancelPhNr", -1, kPhoneTip},
+     "TxtCancelPhNr", -1, kPhoneTip, "Cancel, Phone #"},
     {UnitMember::CancelDelay, "CancelDelay", FieldKind::MinuteDelay, "TxtCancelNewDelay",
-     "TxtCancelDelay", -1, kDelayTip},
+     "TxtCancelDelay", -1, kDelayTip, "Cancel, Delay"},
     {UnitMember::CancelByPhone, "CancelByPhone", FieldKind::YesNo, "CmdNewCancelByPhone",
-     "CmdCancelByPhone", -1, ""},
+     "CmdCancelByPhone", -1, "", "Cancel by Phone"},
     {UnitMember::CancelAtSource, "CancelAtSource", FieldKind::AtSource, "CmdNewCancelAtSource",
-     "CmdCancelAtSource", -1, ""},
+     "CmdCancelAtSource", -1, "", "Cancel at Source"},
     {UnitMember::FlashDelay, "FlashDelay", FieldKind::MsDelay, "txtNewHookFlashDelay",
-     "txtHookFlashDelay", -1, "   The line stays ON hook during this time  :   Max = 9999 ms   "},
+     "txtHookFlashDelay", -1, "   The line stays ON hook during this time  :   Max = 9999 ms   ",
+     "Various Delays, Flash"},
     {UnitMember::PreFlashDelay, "PreFlashDelay", FieldKind::MsDelay, "txtSpareNewDelay",
      "TxtSpareDelay", -1,
-     "   The line stays OFF hook during this time, just before the link  :   Max = 9999 ms   "},
+     "   The line stays OFF hook during this time, just before the link  :   Max = 9999 ms   ",
+     "Various Delays, PreFlash"},
     {UnitMember::PauseDelay, "PauseDelay", FieldKind::MsDelay, "txtNewVirgolaDelay",
-     "txtVirgolaDelay", -1, "   Pause time  :   Max = 9999 ms   "},
+     "txtVirgolaDelay", -1, "   Pause time  :   Max = 9999 ms   ", "Various Delays, Pause"},
     {UnitMember::FacilityName, "FacilityName", FieldKind::FacilityName, "TxtNewFacilityName",
-     "TxtFacilityName", -1, kFacilityTip},
-    {UnitMember::RoomNr, "RoomNr", FieldKind::RoomNumber, "TxtNewRoomNr", "TxtRoomNr", -1,
-     kRoomTip},
+     "TxtFacilityName", -1, kFacilityTip, "Name"},
+    {UnitMember::RoomNr, "RoomNr", FieldKind::RoomNumber, "TxtNewRoomNr", "TxtRoomNr", -1, kRoomTip,
+     "Room #"},
     {UnitMember::SerialNr, "SerialNr", FieldKind::SerialNumber, "TxtNewSerialNr", "TxtSerialNr", -1,
-     kSerialTip},
-    {UnitMember::YearIndex, "YearIndex", FieldKind::DateIndex, "ComboNewYear", "TxtYear", 4, ""},
-    {UnitMember::MonthIndex, "MonthIndex", FieldKind::DateIndex, "ComboNewMonth", "TxtMonth", 5,
-     ""},
-    {UnitMember::DateIndex, "DateIndex", FieldKind::DateIndex, "ComboNewDate", "TxtDate", 5, ""},
+     kSerialTip, "Serial #"},
+    {UnitMember::YearIndex, "YearIndex", FieldKind::DateIndex, "ComboNewYear", "TxtYear", 4, "",
+     "Inst. Date, Year"},
+    {UnitMember::MonthIndex, "MonthIndex", FieldKind::DateIndex, "ComboNewMonth", "TxtMonth", 5, "",
+     "Inst. Date, Month"},
+    {UnitMember::DateIndex, "DateIndex", FieldKind::DateIndex, "ComboNewDate", "TxtDate", 5, "",
+     "Inst. Date, Day"},
 };
+
+// A label as it reads: its blanks, which only place line breaks, as one.
+std::string Simplified(std::string_view label) {
+  std::string out;
+  for (char c : label)
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 std::vector<Field> BuildFields() {
   std::vector<Field> fields;
@@ -139,6 +154,7 @@ std::vector<Field> BuildFields() {
           (source == CallSource::StaffAsist && m.member == SourceMember::Delay) ? 0 : f.width;
       f.codeBlueRow = source == CallSource::CodeBlue;
       f.tooltip = m.tooltip;
+      f.spokenName = Simplified(InfoOf(source).greenLabel) + ", " + m.column;
       fields.push_back(std::move(f));
     }
   }
@@ -152,6 +168,7 @@ std::vector<Field> BuildFields() {
     f.width = WidthOf(m.kind);
     f.yellowWidth = m.yellowWidth < 0 ? f.width : m.yellowWidth;
     f.tooltip = m.tooltip;
+    f.spokenName = m.spoken;
     fields.push_back(std::move(f));
   }
   return fields;

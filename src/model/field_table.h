@@ -78,6 +78,9 @@ struct Field {
   int yellowWidth = 0;        // most characters in the Yellow Area; 0 for no limit
   bool codeBlueRow = false;   // the light of the Code Blue row has its own off colour
   std::string tooltip;        // of the Green Area control
+  // What the field is called aloud, the same in both areas: its row and its
+  // column as the window labels them ("CALL Button, Phone # 1").
+  std::string spokenName;
 
   bool IsText() const {
     return kind == FieldKind::PhoneNumber || kind == FieldKind::MinuteDelay ||

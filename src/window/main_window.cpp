@@ -71,9 +71,8 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   SetBackColour(*scroller, colour::SilverGrey);
   setCentralWidget(scroller);
   controls_ = BuildControls(*area);
-  area->setMinimumSize(TwipsToPixels(kWorkAreaWidth, area->logicalDpiX()),
-                       TwipsToPixels(kWorkAreaHeight, area->logicalDpiY()));
   StartPortHints();
+  area->Fit(kWorkAreaWidth, kWorkAreaHeight);
 
   ConnectControls();
   OrderTabStops();

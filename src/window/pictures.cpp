@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/colours.h"
 #include "window/qt_colours.h"
@@ -17,6 +18,60 @@ constexpr int kFramePixels = 4;
 
 WorkArea::WorkArea(QWidget* parent) : QWidget(parent) {
   SetBackColour(*this, colour::SilverGrey);
+}
+
+namespace {
+constexpr const char* kBaseFontProperty = "basePointSize";
+
+// The type size a control was designed with, kept on first sight.
+double BasePointSize(QWidget& control) {
+  QVariant base = control.property(kBaseFontProperty);
+  if (!base.isValid()) {
+    base = control.font().pointSizeF();
+    control.setProperty(kBaseFontProperty, base);
+  }
+  return base.toDouble();
+}
+
+std::vector<QWidget*> PlacedControls(QWidget& area) {
+  std::vector<QWidget*> placed;
+  for (QWidget* child : area.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->property(kTwipsPlaceProperty).isValid()) placed.push_back(child);
+  return placed;
+}
+}  // namespace
+
+void WorkArea::Fit(int widthTwips, int heightTwips) {
+  designPixels_ = QSizeF(widthTwips * logicalDpiX() / double(kTwipsPerInch),
+                         heightTwips * logicalDpiY() / double(kTwipsPerInch));
+  double smallestType = 0;
+  for (QWidget* control : PlacedControls(*this)) {
+    const double points = BasePointSize(*control);
+    if (points > 0 && (smallestType == 0 || points < smallestType)) smallestType = points;
+  }
+  const double smallestPixels = smallestType * logicalDpiY() / 72.0;
+  smallestZoom_ = smallestPixels > 0 ? std::min(1.0, kLegibleTypePixels / smallestPixels) : 1.0;
+  setMinimumSize(static_cast<int>(std::ceil(designPixels_.width() * smallestZoom_)),
+                 static_cast<int>(std::ceil(designPixels_.height() * smallestZoom_)));
+}
+
+void WorkArea::resizeEvent(QResizeEvent*) {
+  if (designPixels_.isEmpty()) return;
+  const double fits = std::min(width() / designPixels_.width(), height() / designPixels_.height());
+  const double zoom = std::max(smallestZoom_, fits);
+  if (std::abs(zoom - zoom_) > 1e-4) ApplyZoom(zoom);
+}
+
+void WorkArea::ApplyZoom(double zoom) {
+  zoom_ = zoom;
+  setProperty(kZoomProperty, zoom);
+  for (QWidget* control : PlacedControls(*this)) {
+    const QRect t = control->property(kTwipsPlaceProperty).toRect();
+    control->setGeometry(ToPixels({t.x(), t.y(), t.width(), t.height()}, *control));
+    QFont font = control->font();
+    font.setPointSizeF(BasePointSize(*control) * zoom);
+    control->setFont(font);
+  }
 }
 
 void WorkArea::paintEvent(QPaintEvent*) {
@@ -35,7 +90,10 @@ HandPicture::HandPicture(bool pointsRight, int colour, QWidget* parent)
 
 void HandPicture::SetLeftTwips(int left) {
   leftTwips_ = left;
-  move(TwipsToPixels(left, logicalDpiX()), y());
+  QRect place = property(kTwipsPlaceProperty).toRect();
+  place.moveLeft(left);
+  setProperty(kTwipsPlaceProperty, place);
+  move(TwipsToPixels(left, logicalDpiX() * ZoomOf(*this)), y());
 }
 
 void HandPicture::paintEvent(QPaintEvent*) {

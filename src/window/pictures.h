@@ -3,14 +3,33 @@
 
 namespace dialset {
 
-// The client area: silver grey, enclosed by the blue frame.
+// The client area: silver grey, enclosed by the blue frame. It draws the
+// designed layout as one picture, controls and type together, at the largest
+// zoom that fits its size, down to the zoom where the smallest type would
+// become too small to read; below that it keeps its size and is scrolled.
 class WorkArea : public QWidget {
   Q_OBJECT
  public:
   explicit WorkArea(QWidget* parent = nullptr);
 
+  // Takes the designed size in twips, once every control stands on the area.
+  void Fit(int widthTwips, int heightTwips);
+  double Zoom() const { return zoom_; }
+  double SmallestZoom() const { return smallestZoom_; }
+
+  // The least height in pixels of any type in the window.
+  static constexpr double kLegibleTypePixels = 7.0;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ApplyZoom(double zoom);
+
+  double zoom_ = 1.0;
+  double smallestZoom_ = 1.0;
+  QSizeF designPixels_;  // the designed size at zoom 1
 };
 
 // A hand that points towards the centre column. It keeps its left position in

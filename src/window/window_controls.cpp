@@ -224,6 +224,7 @@ QLabel* MakeRowLabel(QWidget& area, const QString& text, const TwipsRect& place,
 CaptionButton* MakeButton(QWidget& area, const char* name, const char* caption,
                           const TwipsRect& place, int colour) {
   auto* button = Place(new CaptionButton(QString::fromLatin1(caption), &area), place, name);
+  button->setAccessibleName(button->text().simplified());
   SetBackColour(*button, colour);
   return button;
 }
@@ -272,6 +273,8 @@ QWidget* MakeFieldControl(QWidget& area, Area side, const Field& field) {
     control = edit;
   }
   control->setObjectName(QString::fromStdString(name));
+  control->setAccessibleName(
+      QString::fromStdString((green ? "Green Area, " : "Yellow Area, ") + field.spokenName));
   PlaceInTwips(*control, place);
   SetBackColour(*control, back);
   if (green && !field.tooltip.empty()) control->setToolTip(QString::fromStdString(field.tooltip));
@@ -476,6 +479,19 @@ WindowControls BuildControls(QWidget& area) {
   // Under the Green Area: how many of its fields the unit does not hold.
   c.differences = Place(new QLabel(&area), {8040, 12030, 5880, 300}, "LabelDifferences");
   c.differences->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  // Names for screen readers and for tools that drive the window, where a
+  // control has no caption of its own to be read by.
+  const std::pair<QWidget*, const char*> spoken[] = {
+      {c.portList, "COM port"},
+      {c.status, "Status"},
+      {c.differences, "Differences from the unit"},
+      {c.deviceSoftVersion, "Device Soft Version"},
+      {c.pcSoftVersion, "PC Soft Version"},
+      {c.storePaletteList, "Palette to store in"},
+      {c.readPaletteList, "Palette to read from"},
+  };
+  for (const auto& [control, name] : spoken) control->setAccessibleName(QString::fromLatin1(name));
   return c;
 }
 
