@@ -7,10 +7,17 @@
 #   tools/screenshot.sh --finder-real [OUT]   the port finder with this machine's own ports
 #   tools/screenshot.sh --marks [OUT]         the window after a READ of the simulated unit
 #                                             and three changes in the Green Area (docs/marks.png)
+# --size WxH before the others draws on a screen of that size instead
+# (tools/screenshot.sh --size 1366x768 docs/window-1366x768.png).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-release}"
 
+screen=1280x1024
+if [ "${1:-}" = --size ]; then
+  screen=$2
+  shift 2
+fi
 mode=window
 case "${1:-}" in
   --finder) mode=finder; shift ;;
@@ -51,7 +58,7 @@ trap cleanup EXIT
 mkdir -p "$(dirname "$out")"
 cd "$work"
 display() {
-  QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96" "$@"
+  QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 ${screen}x24 -dpi 96" "$@"
 }
 case "$mode" in
   window) DIALSET_SCREENSHOT="$out" display "$program" ;;

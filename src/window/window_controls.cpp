@@ -349,6 +349,7 @@ void BuildTopBand(QWidget& area, WindowControls& c) {
   banner->setReadOnly(true);
   banner->setFocusPolicy(Qt::NoFocus);
   banner->setAlignment(Qt::AlignCenter);
+  banner->setAccessibleName(banner->text());
   QFont bannerFont = banner->font();
   bannerFont.setBold(true);
   bannerFont.setPointSize(bannerFont.pointSize() + 6);

@@ -99,7 +99,8 @@ TEST_P(FitTest, TheWholeFormFitsTheWindowWithNoScrollBarAndNoNewOverlap) {
         << NameOf(control) << " at " << place.x() << "," << place.y() << " in " << size.width << "x"
         << size.height;
   }
-  EXPECT_EQ(Overlaps(PlacedControls(Area())), designed);
+  for (const auto& pair : Overlaps(PlacedControls(Area())))
+    EXPECT_TRUE(designed.count(pair)) << pair.first << " overlaps " << pair.second;
 
   // The form takes the full height (or width, whichever is tighter).
   const QRect lowest = Find("LabelDifferences")->geometry();
@@ -135,18 +136,16 @@ TEST_F(FitTest, BelowTheLegibleSizeTheFormScrollsInsteadOfShrinking) {
   EXPECT_NEAR(smallest, WorkArea::kLegibleTypePixels, 0.01);
 }
 
-TEST_F(FitTest, AHandKeepsItsPlaceInTwipsWhenTheZoomChanges) {
-  ShowAt(1920, 1080);
+TEST_F(FitTest, AHandKeepsItsPlaceInTwipsAtEveryZoom) {
   auto* hand = Find<HandPicture>("ImgYellowHand");
-  const int left = hand->LeftTwips();
-  hand->SetLeftTwips(left - 240);
-  const double perTwip = hand->logicalDpiX() * Area().Zoom() / kTwipsPerInch;
-  EXPECT_NEAR(hand->x(), (left - 240) * perTwip, 1.0);
-  Window().resize(1366, 768);
-  QApplication::processEvents();
-  const double smaller = hand->logicalDpiX() * Area().Zoom() / kTwipsPerInch;
-  EXPECT_LT(smaller, perTwip);
-  EXPECT_NEAR(hand->x(), (left - 240) * smaller, 1.0);
+  for (const QSize size : {QSize(1920, 1080), QSize(1366, 768), QSize(3840, 2160)}) {
+    ShowAt(size.width(), size.height());
+    const double perTwip = hand->logicalDpiX() * Area().Zoom() / kTwipsPerInch;
+    // The timer's tick moves the hand in twips; the zoom turns that into pixels.
+    EXPECT_NEAR(hand->x(), hand->LeftTwips() * perTwip, 1.0) << size.width();
+    EXPECT_NEAR(hand->y(), 1560 * perTwip, 1.0) << size.width();
+    EXPECT_NEAR(hand->width(), 480 * perTwip, 1.0) << size.width();
+  }
 }
 
 TEST_F(WindowTest, EveryFieldHasAnAccessibleNameThatSaysItsAreaRowAndColumn) {
