@@ -6,9 +6,11 @@ set -euo pipefail
 # libqt6svg6 draws the scalable icon; dpkg-dev and file let CPack find the
 # package's library dependencies; desktop-file-utils and appstream check the
 # menu entry and the AppStream description of the package; man-db and
-# bsdextrautils (col) read the manual pages.
+# bsdextrautils (col) read the manual pages; libqt6sql6-sqlite keeps the
+# history of every unit; poppler-utils reads the report's PDF in its test.
 packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth
-          libqt6svg6 dpkg-dev file desktop-file-utils appstream man-db bsdextrautils)
+          libqt6svg6 dpkg-dev file desktop-file-utils appstream man-db bsdextrautils
+          libqt6sql6-sqlite poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,9 +8,9 @@
 namespace dialset {
 
 void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
-                  const std::filesystem::path& folder) {
-  const auto context = [&window, &link, &host, &state, folder] {
-    return DeviceCommandContext{window, link, host, state, folder};
+                  const std::filesystem::path& folder, HistorySink* history) {
+  const auto context = [&window, &link, &host, &state, folder, history] {
+    return DeviceCommandContext{window, link, host, state, folder, history};
   };
   WindowCommands commands;
   commands.readFromDevice = [context] {

@@ -11,6 +11,7 @@
 #include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/command_wiring.h"
+#include "history/history_store.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
 #include "seams/device_state.h"
@@ -92,8 +93,9 @@ int main(int argc, char** argv) {
   dialset::QtHost host;
   dialset::QtSerialLink link(folder);
   dialset::DeviceState device;
+  dialset::HistoryStore history(folder);
   dialset::MainWindow window({host, link, device, folder, {}, EndNow, {}});
-  dialset::WireCommands(window, link, host, device, folder);
+  dialset::WireCommands(window, link, host, device, folder, &history);
 
   // Without a window manager a maximised window keeps its own size, so it is
   // given the screen's size as well.

@@ -1,5 +1,6 @@
 #include "device_command.h"
 
+#include "commands/command_recording.h"
 #include "link/port_file.h"
 
 namespace dialset {
@@ -32,6 +33,24 @@ bool TakePortChoice(DeviceCommandContext& c) {
   c.state.ChosenPort = chosen;
   WritePortFile(c.folder, chosen);
   return true;
+}
+
+OpenResult DeviceCommandContext::OpenChosenPort() {
+  const OpenResult opened = link.Open(state.ChosenPort);
+  if (opened == OpenResult::Ok && recording) recording->PortOpened();
+  return opened;
+}
+
+void DeviceCommandContext::NoteRecordsReceived() {
+  if (recording) recording->RecordsReceived(state.Parameters);
+}
+
+void DeviceCommandContext::NoteRecordsSent(int count) {
+  if (recording) recording->RecordsSent(state.Parameters, count);
+}
+
+void DeviceCommandContext::NoteVerdict(bool succeeded, const std::string& failureName) {
+  if (recording) recording->Verdict(succeeded, failureName);
 }
 
 }  // namespace dialset

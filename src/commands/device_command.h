@@ -5,9 +5,12 @@
 #include "link/protocol.h"
 #include "link/serial_link.h"
 #include "seams/device_state.h"
+#include "seams/history_sink.h"
 #include "seams/screen.h"
 
 namespace dialset {
+
+class CommandRecording;
 
 // What a device command works with.
 struct DeviceCommandContext {
@@ -16,11 +19,21 @@ struct DeviceCommandContext {
   Host& host;
   DeviceState& state;
   std::filesystem::path folder;  // the working folder, where "CommPort" lives
+  // Told of every device command that reached the unit, after it has ended.
+  HistorySink* history = nullptr;
+  // Set by the command itself while it runs: notes what it did for the history.
+  CommandRecording* recording = nullptr;
 
   LinkContext Link() { return LinkContext{link, host, screen, state.Parameters}; }
   void CloseIfOpen() {
     if (link.IsOpen()) link.Close();
   }
+  // Opens ChosenPort; a port that opened means the command reached the unit.
+  OpenResult OpenChosenPort();
+  // What the history keeps of the command's records (nothing without a recording).
+  void NoteRecordsReceived();
+  void NoteRecordsSent(int count);
+  void NoteVerdict(bool succeeded, const std::string& failureName);
 };
 
 // Shows every indicator element.

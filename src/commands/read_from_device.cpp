@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/command_recording.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -60,7 +61,7 @@ bool ConnectAndCheckVersion(DeviceCommandContext& c) {
   }
 
   c.CloseIfOpen();
-  if (ReportedOpenFailure(c, c.link.Open(c.state.ChosenPort))) return false;
+  if (ReportedOpenFailure(c, c.OpenChosenPort())) return false;
 
   LinkContext link = c.Link();
   switch (WaitForReady(link, kFirstPollLimit)) {
@@ -109,7 +110,7 @@ ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
   BeginConnecting(c, "Trying to Connect! ");
 
   if (!c.link.IsOpen()) {
-    const OpenResult opened = c.link.Open(c.state.ChosenPort);
+    const OpenResult opened = c.OpenChosenPort();
     if (faults == FaultHandling::HandBack && opened != OpenResult::Ok)
       return opened == OpenResult::InvalidPort ? ReadOutcome::InvalidPortFault
                                                : ReadOutcome::OpenFault;
@@ -143,18 +144,22 @@ ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
   }
 
   c.screen.WriteArea(Area::Yellow, UnpackToYellowArea(c.state.Parameters));
+  c.NoteRecordsReceived();
   c.CloseIfOpen();
   return ReadOutcome::Complete;
 }
 
 }  // namespace
 
-void ReadFromDevice(DeviceCommandContext& c) {
+void ReadFromDevice(DeviceCommandContext& window) {
+  CommandRecording recording(window, DeviceCommandKind::Read);
+  DeviceCommandContext& c = recording.Context();
   // A store that ended before its read-back leaves ReadAfterStore raised:
   // the next read goes straight to the parameters. Pressed as a button, its
   // open failures are reported as the button entry reports them.
   if (c.state.ReadAfterStore || ConnectAndCheckVersion(c)) ParameterPhase(c, FaultHandling::Report);
   EndSequence(c);
+  recording.Finish();
 }
 
 ReadOutcome ReadBackAfterStore(DeviceCommandContext& c) {

@@ -1,5 +1,6 @@
 #include "store_into_device.h"
 
+#include "commands/command_recording.h"
 #include "commands/read_from_device.h"
 #include "commands/validation.h"
 #include "commands/verify.h"
@@ -59,7 +60,7 @@ void InvalidPortEnd(DeviceCommandContext& c) {
 // wait finds it so; `whyClosed` then keeps the reason for the message.
 bool OpenPort(DeviceCommandContext& c, std::string& whyClosed) {
   if (c.link.IsOpen()) return true;
-  const OpenResult opened = c.link.Open(c.state.ChosenPort);
+  const OpenResult opened = c.OpenChosenPort();
   if (opened == OpenResult::InvalidPort) {
     InvalidPortEnd(c);
     return false;
@@ -120,9 +121,8 @@ void ShowGreenSide(Screen& screen) {
   screen.SetIndicatorVisible(IndicatorElement::StoreDots, true);
 }
 
-}  // namespace
-
-void StoreIntoDevice(DeviceCommandContext& c) {
+// Every stage of a store, in order; each runs only when the one before succeeded.
+void StoreSteps(DeviceCommandContext& c) {
   if (!ValidateGreenArea(c.screen)) return;
   std::string whyClosed;
   if (!ConnectAndReadVersion(c, whyClosed)) return;
@@ -152,7 +152,10 @@ void StoreIntoDevice(DeviceCommandContext& c) {
 
   PackParameterList(c.screen.ReadArea(Area::Green), c.state.Parameters);
   LinkContext link = c.Link();
-  switch (DownloadParameterList(link)) {
+  int sent = 0;
+  const DownloadResult downloaded = DownloadParameterList(link, sent);
+  c.NoteRecordsSent(sent);
+  switch (downloaded) {
     case DownloadResult::Completed:
       break;
     case DownloadResult::NotReady:
@@ -165,9 +168,11 @@ void StoreIntoDevice(DeviceCommandContext& c) {
   }
 
   switch (ReadBackAfterStore(c)) {
-    case ReadOutcome::Complete:
-      RunVerify(c.screen);
+    case ReadOutcome::Complete: {
+      const VerifyVerdict verdict = RunVerify(c.screen);
+      c.NoteVerdict(verdict.succeeded, verdict.failureName);
       break;
+    }
     case ReadOutcome::InvalidPortFault:
       InvalidPortEnd(c);
       return;
@@ -179,6 +184,14 @@ void StoreIntoDevice(DeviceCommandContext& c) {
       break;
   }
   CommonEnd(c);
+}
+
+}  // namespace
+
+void StoreIntoDevice(DeviceCommandContext& window) {
+  CommandRecording recording(window, DeviceCommandKind::Store);
+  StoreSteps(recording.Context());
+  recording.Finish();
 }
 
 }  // namespace dialset

@@ -8,7 +8,7 @@ void ShowVerifyFailed(Screen& screen) {
   screen.ShowMessage("  VERIFY FAILED !  ", kVerifyTitle);
 }
 
-bool RunVerify(Screen& screen) {
+VerifyVerdict RunVerify(Screen& screen) {
   const UnitConfiguration yellow = screen.ReadArea(Area::Yellow);
   const UnitConfiguration green = screen.ReadArea(Area::Green);
   for (const Comparison& c : VerifyComparisons()) {
@@ -16,10 +16,10 @@ bool RunVerify(Screen& screen) {
     if (match == FieldMatch::Match) continue;
     if (match == FieldMatch::Differ) ShowFieldFailure(screen, c.failureName);
     ShowVerifyFailed(screen);
-    return false;
+    return {false, match == FieldMatch::Differ ? c.failureName : std::string()};
   }
   screen.ShowMessage("  VERIFY SUCEEDED !  ", kVerifyTitle);
-  return true;
+  return {true, {}};
 }
 
 }  // namespace dialset

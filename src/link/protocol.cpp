@@ -243,6 +243,12 @@ bool WaitForRecordReady(LinkContext& c) {
 }
 
 DownloadResult DownloadParameterList(LinkContext& c) {
+  int recordsSent = 0;
+  return DownloadParameterList(c, recordsSent);
+}
+
+DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
+  recordsSent = 0;
   IndicatorFlags& flags = c.screen.Indicators();
   auto finish = [&](DownloadResult result) {
     c.screen.SetStatus("");
@@ -287,6 +293,7 @@ DownloadResult DownloadParameterList(LinkContext& c) {
     c.screen.SetStatus("Downloading Parameter Nr = " + std::to_string(n));
     c.link.DiscardInput();
     c.link.Send(c.list[n]);
+    recordsSent = n;
   }
   // The device takes its time to settle the last record; what it says in
   // this second is not read.

@@ -55,6 +55,8 @@ enum class DownloadResult { Completed, NotReady, RecordTimedOut, PortLost };
 // time-out messages (title "Store into Device"), its indicator flags, the
 // pause after the last record and the closing of the port.
 DownloadResult DownloadParameterList(LinkContext& c);
+// The same, telling how many records went out.
+DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent);
 
 // Waits up to 5 seconds for a lone "!" before a record.
 bool WaitForRecordReady(LinkContext& c);

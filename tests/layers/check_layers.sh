@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers, and a folder includes only from the
-# folders below it:  model <- seams <- link <- commands <- window, palettes <- app
+# folders below it:  model <- seams <- link <- commands <- window, palettes, history <- app
 # (the console program cli stands beside the window: it never reaches it).
 # Prints every include that runs against the layers and fails on any.
 set -euo pipefail
@@ -15,8 +15,9 @@ declare -A allowed=(
   [commands]="model seams link commands"
   [palettes]="model seams palettes"
   [window]="model seams link window"
+  [history]="model seams link commands history"
   [cli]="model seams link commands palettes cli"
-  [app]="model seams link commands palettes window app"
+  [app]="model seams link commands palettes window history app"
 )
 
 status=0

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "model/field_table.h"
+#include "seams/history_sink.h"
+
+namespace dialset {
+
+// "READ" or "STORE".
+std::string CommandWord(DeviceCommandKind kind);
+
+// "read", "verified", "verify failed", "answered No", "failed": the history
+// file keeps these words, so they never change.
+std::string OutcomeWord(EventOutcome outcome);
+EventOutcome OutcomeFromWord(const std::string& word);  // Failed for an unknown word
+
+// How the event ended in one line, e.g. "Verify failed at BedButt -- Delay".
+std::string VerdictLine(const DeviceEvent& event);
+
+// A field's value in words for a reader who does not know the window:
+// "yes", "green", "1 (highest)", "0.1 min", "600 ms"; "-" when not set.
+std::string ValueInWords(FieldKind kind, const std::string& text);
+
+}  // namespace dialset

@@ -1,0 +1,83 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "seams/history_sink.h"
+
+namespace dialset {
+
+// One event as the history keeps it.
+struct StoredEvent {
+  long long id = 0;
+  std::string timeUtc;    // ISO 8601, e.g. "2026-12-13T15:30:05Z"
+  std::string timeLocal;  // the PC's local time with its offset
+  // Taken from the records (those sent, else those received), so that a unit
+  // can be found by them.
+  std::string facility;
+  std::string room;
+  std::string serial;
+  DeviceEvent event;
+};
+
+// Each text matches when the event's field contains it, case ignored; an
+// empty text matches every event.
+struct EventFilter {
+  std::string facility;
+  std::string room;
+  std::string serial;
+};
+
+// The history of every unit: one SQLite file, "dialset-history.sqlite", in the
+// working folder, made on first use. Each event is written in one
+// transaction, so a crash or a pulled plug loses at most the event in flight.
+// Nothing here ever throws or asks: a failure is kept as the problem, told to
+// the problem handler and written to stderr, and the history tries again at
+// the next event. A damaged file is moved aside (its name plus the time) and
+// a new one started.
+class HistoryStore : public HistorySink {
+ public:
+  static constexpr const char* kFileName = "dialset-history.sqlite";
+  static constexpr int kSchemaVersion = 1;
+
+  explicit HistoryStore(std::filesystem::path folder);
+  ~HistoryStore() override;
+  HistoryStore(const HistoryStore&) = delete;
+  HistoryStore& operator=(const HistoryStore&) = delete;
+
+  void Record(const DeviceEvent& event) override;
+
+  // Newest first.
+  std::vector<StoredEvent> Events(const EventFilter& filter = {});
+
+  // Why the history is not working as it should, or what it had to do about
+  // a damaged file; empty when all is well.
+  std::string Problem() const;
+  // Called whenever Problem() changes.
+  void SetProblemHandler(std::function<void(const std::string&)> handler);
+
+  std::filesystem::path File() const { return folder_ / kFileName; }
+
+ private:
+  bool Open();
+  bool Prepare();
+  void Close();
+  bool MoveDamagedAside();
+  enum class WriteResult { Written, Failed, Damaged };
+  WriteResult Write(const DeviceEvent& event);
+  void Fail(const std::string& why);
+  void Succeed();
+  void Changed(const std::string& before);
+
+  std::filesystem::path folder_;
+  QString connection_;
+  bool open_ = false;
+  std::string failure_;     // the last attempt failed; cleared when one works
+  std::string movedAside_;  // a damaged file was moved aside during this run
+  std::function<void(const std::string&)> onProblem_;
+};
+
+}  // namespace dialset
