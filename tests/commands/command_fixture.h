@@ -10,6 +10,7 @@
 
 #include "commands/device_command.h"
 #include "device_model.h"
+#include "model/defaults.h"
 #include "support/memory_link.h"
 #include "support/recording_screen.h"
 #include "support/sim_host.h"
@@ -40,6 +41,18 @@ class MutableLink : public SerialLink {
  private:
   MemoryLink& inner_;
 };
+
+// A Green Area ready to store: the defaults of a day in 2007 with a phone
+// number, a light and the site filled in.
+inline UnitConfiguration PreparedGreenArea() {
+  UnitConfiguration green = GreenAreaDefaults({2007, 5, 17});
+  green.Source(CallSource::CallButt).PhNr1 = "0123456789";
+  green.Source(CallSource::Pendant).Light = "G";
+  green.FacilityName = "StMary";
+  green.RoomNr = "204";
+  green.SerialNr = "SN0042";
+  return green;
+}
 
 // The device commands against the simulated device on simulated time, with
 // a recording window and a working folder of their own.

@@ -21,14 +21,7 @@ std::string Message(const std::string& prompt) {
 
 class StoreTest : public CommandTest {
  protected:
-  StoreTest() {
-    screen.green = GreenAreaDefaults({2007, 5, 17});
-    screen.green.Source(CallSource::CallButt).PhNr1 = "0123456789";
-    screen.green.Source(CallSource::Pendant).Light = "G";
-    screen.green.FacilityName = "StMary";
-    screen.green.RoomNr = "204";
-    screen.green.SerialNr = "SN0042";
-  }
+  StoreTest() { screen.green = PreparedGreenArea(); }
 
   void Store() {
     DeviceCommandContext c = Context();

@@ -19,12 +19,7 @@ namespace dialset::test {
 class HistoryTest : public CommandTest {
  protected:
   HistoryTest() {
-    screen.green = GreenAreaDefaults({2007, 5, 17});
-    screen.green.Source(CallSource::CallButt).PhNr1 = "0123456789";
-    screen.green.Source(CallSource::Pendant).Light = "G";
-    screen.green.FacilityName = "StMary";
-    screen.green.RoomNr = "204";
-    screen.green.SerialNr = "SN0042";
+    screen.green = PreparedGreenArea();
     host.SetPollTick();
   }
 

@@ -1,12 +1,11 @@
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <csignal>
 #include <functional>
 
 #include "history_fixture.h"
+#include "support/full_disk.h"
 
 namespace dialset::test {
 namespace {
@@ -74,29 +73,6 @@ class ReadOnlyFolder {
   fs::path folder_;
   bool switched_ = false;
   bool effective_ = false;
-};
-
-// Lets the process write no more than a few bytes into any file while it
-// lives, as on a full disk.
-class FullDisk {
- public:
-  FullDisk() {
-    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
-    getrlimit(RLIMIT_FSIZE, &oldLimit_);
-    rlimit small = oldLimit_;
-    small.rlim_cur = 100;
-    effective_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &oldLimit_);
-    std::signal(SIGXFSZ, oldSignal_);
-  }
-  bool effective() const { return effective_; }
-
- private:
-  bool effective_ = false;
-  rlimit oldLimit_{};
-  void (*oldSignal_)(int) = SIG_DFL;
 };
 
 TEST_F(HistoryFailureTest, AReadOnlyFolderChangesNothingOfTheCommandAndShowsTheWarning) {

@@ -1,17 +1,17 @@
 #include "palettes/palette_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "model/defaults.h"
 #include "model/field_table.h"
 #include "palette_fixtures.h"
+#include "support/full_disk.h"
 #include "support/recording_screen.h"
 
 namespace dialset {
@@ -313,20 +313,13 @@ class FailingWrites {
       if (geteuid() == 0) switched_ = seteuid(kNobody) == 0;
       effective_ = geteuid() != 0;
     } else {
-      oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
-      getrlimit(RLIMIT_FSIZE, &oldLimit_);
-      rlimit small = oldLimit_;
-      small.rlim_cur = 100;
-      effective_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+      effective_ = fullDisk_.emplace().effective();
     }
   }
   ~FailingWrites() {
     if (way_ == ReadOnlyFolder) {
       if (switched_) (void)seteuid(0);
       fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
-    } else {
-      setrlimit(RLIMIT_FSIZE, &oldLimit_);
-      std::signal(SIGXFSZ, oldSignal_);
     }
   }
   bool effective() const { return effective_; }
@@ -337,8 +330,7 @@ class FailingWrites {
   fs::path folder_;
   bool switched_ = false;
   bool effective_ = false;
-  rlimit oldLimit_{};
-  void (*oldSignal_)(int) = SIG_DFL;
+  std::optional<test::FullDisk> fullDisk_;
 };
 
 TEST_F(PaletteCommandsTest, AFailedStoreKeepsTheOldPaletteAndSaysSo) {
