@@ -21,8 +21,15 @@ std::vector<std::string> Records(const ParameterList& list) {
 }  // namespace
 
 CommandRecording::CommandRecording(DeviceCommandContext& outer, DeviceCommandKind kind)
-    : window_(outer.screen), inner_{*this,        outer.link,    outer.host, outer.state,
-                                    outer.folder, outer.history, this} {
+    : window_(outer.screen),
+      inner_{.screen = *this,
+             .link = outer.link,
+             .host = outer.host,
+             .state = outer.state,
+             .folder = outer.folder,
+             .history = outer.history,
+             .recording = this,
+             .rememberPortChoice = outer.rememberPortChoice} {
   event_.command = kind;
 }
 

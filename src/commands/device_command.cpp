@@ -31,7 +31,7 @@ bool TakePortChoice(DeviceCommandContext& c) {
   const int chosen = c.screen.PortListIndex();
   if (chosen <= 0) return false;
   c.state.ChosenPort = chosen;
-  WritePortFile(c.folder, chosen);
+  if (c.rememberPortChoice) WritePortFile(c.folder, chosen);
   return true;
 }
 

@@ -23,6 +23,9 @@ struct DeviceCommandContext {
   HistorySink* history = nullptr;
   // Set by the command itself while it runs: notes what it did for the history.
   CommandRecording* recording = nullptr;
+  // The window remembers its port choice in "CommPort"; a program that is
+  // told its port each time leaves the window's choice alone.
+  bool rememberPortChoice = true;
 
   LinkContext Link() { return LinkContext{link, host, screen, state.Parameters}; }
   void CloseIfOpen() {
@@ -34,6 +37,19 @@ struct DeviceCommandContext {
   void NoteRecordsReceived();
   void NoteRecordsSent(int count);
   void NoteVerdict(bool succeeded, const std::string& failureName);
+};
+
+// How a device command ended, for a caller that has no window to look at.
+// The user has seen the reason already, through the Screen.
+enum class DeviceOutcome {
+  Done,           // READ: the Yellow Area shows the unit's records; STORE: verified
+  NoPortChosen,   // the port list shows no port
+  PortNotOpened,  // the port could not be opened
+  LinkFailure,    // a time-out, a protocol fault or the line lost
+  OtherVersion,   // the unit runs another software version
+  NotValid,       // STORE: the Green Area failed a check before the store
+  Declined,       // STORE: the question was answered No
+  VerifyFailed,   // STORE: the unit does not hold what was stored
 };
 
 // Shows every indicator element.

@@ -1,6 +1,7 @@
 #include "read_from_device.h"
 
 #include <string>
+#include <variant>
 
 #include "commands/command_recording.h"
 #include "model/parameter_list.h"
@@ -51,17 +52,23 @@ void ShowTimeout(DeviceCommandContext& c, std::string_view prompt) {
   c.screen.ShowMessage(prompt, kTitle);
 }
 
+// A wait that found the port closed: it never opened, or the line was lost.
+DeviceOutcome ClosedPortOutcome(OpenResult opened) {
+  return opened == OpenResult::Ok ? DeviceOutcome::LinkFailure : DeviceOutcome::PortNotOpened;
+}
+
 // Port choice, connection and version check of the button entry. Returns
-// true when the versions match and the parameter phase may follow.
-bool ConnectAndCheckVersion(DeviceCommandContext& c) {
+// Done when the versions match and the parameter phase may follow.
+DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
   BeginConnecting(c, "Trying to Connect (Device Soft Version Read-Button) !");
   if (!TakePortChoice(c)) {
     c.screen.ShowMessage("  Select COM PORT !    ", kTitle);
-    return false;
+    return DeviceOutcome::NoPortChosen;
   }
 
   c.CloseIfOpen();
-  if (ReportedOpenFailure(c, c.OpenChosenPort())) return false;
+  const OpenResult opened = c.OpenChosenPort();
+  if (ReportedOpenFailure(c, opened)) return DeviceOutcome::PortNotOpened;
 
   LinkContext link = c.Link();
   switch (WaitForReady(link, kFirstPollLimit)) {
@@ -69,9 +76,9 @@ bool ConnectAndCheckVersion(DeviceCommandContext& c) {
       break;
     case ReadyResult::TimedOut:
       ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ");
-      return false;
+      return DeviceOutcome::LinkFailure;
     case ReadyResult::PortClosed:
-      return false;
+      return ClosedPortOutcome(opened);
   }
 
   const VersionAnswer answer = ReadDeviceVersion(link, c.state.AnswerTimeout,
@@ -81,12 +88,12 @@ bool ConnectAndCheckVersion(DeviceCommandContext& c) {
       break;
     case VersionResult::TimedOut:
       ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    ");
-      return false;
+      return DeviceOutcome::LinkFailure;
     case VersionResult::OutOfOrder:
       c.screen.ShowMessage("  TIMEOUT ! Check Serial Connection ! (Soft Version)    ", kTitle);
-      return false;
+      return DeviceOutcome::LinkFailure;
     case VersionResult::PortClosed:
-      return false;
+      return DeviceOutcome::LinkFailure;
   }
 
   if (!CompareSoftVersions(c.screen.DeviceSoftVersion(), c.screen.PcSoftVersion())) {
@@ -94,27 +101,30 @@ bool ConnectAndCheckVersion(DeviceCommandContext& c) {
     c.screen.ShowMessage(
         "  NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!    ", kTitle);
     c.screen.SetStatus("");
-    return false;
+    return DeviceOutcome::OtherVersion;
   }
   c.screen.SetStatus("");
   c.screen.SetStatus("Device Soft Version OK !  (Read-Button) ");
-  return true;
+  return DeviceOutcome::Done;
 }
 
 enum class FaultHandling { Report, HandBack };
 
 // Polls, uploads the 24 records and shows them in the Yellow Area. The end
-// sequence is left to the caller, except where a fault is handed back.
-ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
+// sequence is left to the caller, except where a fault is handed back: then
+// InvalidPortFault or OpenFault is the outcome and nothing is reported.
+std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
+                                                        FaultHandling faults) {
   c.state.ReadAfterStore = false;
   BeginConnecting(c, "Trying to Connect! ");
 
+  OpenResult opened = OpenResult::Ok;
   if (!c.link.IsOpen()) {
-    const OpenResult opened = c.OpenChosenPort();
+    opened = c.OpenChosenPort();
     if (faults == FaultHandling::HandBack && opened != OpenResult::Ok)
       return opened == OpenResult::InvalidPort ? ReadOutcome::InvalidPortFault
                                                : ReadOutcome::OpenFault;
-    if (ReportedOpenFailure(c, opened)) return ReadOutcome::Ended;
+    if (ReportedOpenFailure(c, opened)) return DeviceOutcome::PortNotOpened;
   }
 
   LinkContext link = c.Link();
@@ -123,9 +133,9 @@ ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
       break;
     case ReadyResult::TimedOut:
       ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ");
-      return ReadOutcome::Ended;
+      return DeviceOutcome::LinkFailure;
     case ReadyResult::PortClosed:
-      return ReadOutcome::Ended;
+      return ClosedPortOutcome(opened);
   }
 
   switch (UploadParameterList(link)) {
@@ -133,39 +143,44 @@ ReadOutcome ParameterPhase(DeviceCommandContext& c, FaultHandling faults) {
       break;
     case UploadResult::TimedOut:
       ShowTimeout(c, "  TIMEOUT !   Check Serial Connection !    (  while uploading ...  )    ");
-      return ReadOutcome::Ended;
+      return DeviceOutcome::LinkFailure;
     case UploadResult::OutOfOrder:
       c.screen.ShowMessage(
           "  TIMEOUT ! Check Serial Connection ! Lost connection (UpLoading Parameters)    ",
           kTitle);
-      return ReadOutcome::Ended;
+      return DeviceOutcome::LinkFailure;
     case UploadResult::PortClosed:
-      return ReadOutcome::Ended;
+      return DeviceOutcome::LinkFailure;
   }
 
   c.screen.WriteArea(Area::Yellow, UnpackToYellowArea(c.state.Parameters));
   c.NoteRecordsReceived();
   c.CloseIfOpen();
-  return ReadOutcome::Complete;
+  return DeviceOutcome::Done;
 }
 
 }  // namespace
 
-void ReadFromDevice(DeviceCommandContext& window) {
+DeviceOutcome ReadFromDevice(DeviceCommandContext& window) {
   CommandRecording recording(window, DeviceCommandKind::Read);
   DeviceCommandContext& c = recording.Context();
   // A store that ended before its read-back leaves ReadAfterStore raised:
   // the next read goes straight to the parameters. Pressed as a button, its
   // open failures are reported as the button entry reports them.
-  if (c.state.ReadAfterStore || ConnectAndCheckVersion(c)) ParameterPhase(c, FaultHandling::Report);
+  DeviceOutcome outcome = c.state.ReadAfterStore ? DeviceOutcome::Done : ConnectAndCheckVersion(c);
+  if (outcome == DeviceOutcome::Done)
+    outcome = std::get<DeviceOutcome>(ParameterPhase(c, FaultHandling::Report));
   EndSequence(c);
   recording.Finish();
+  return outcome;
 }
 
 ReadOutcome ReadBackAfterStore(DeviceCommandContext& c) {
-  const ReadOutcome outcome = ParameterPhase(c, FaultHandling::HandBack);
-  if (outcome == ReadOutcome::Complete || outcome == ReadOutcome::Ended) EndSequence(c);
-  return outcome;
+  const auto outcome = ParameterPhase(c, FaultHandling::HandBack);
+  if (const auto* handedBack = std::get_if<ReadOutcome>(&outcome)) return *handedBack;
+  EndSequence(c);
+  return std::get<DeviceOutcome>(outcome) == DeviceOutcome::Done ? ReadOutcome::Complete
+                                                                 : ReadOutcome::LinkFailure;
 }
 
 }  // namespace dialset

@@ -55,30 +55,41 @@ void InvalidPortEnd(DeviceCommandContext& c) {
   VersionFailureEnd(c);
 }
 
+// A port that would not open and was passed over, and why.
+struct PassedOver {
+  bool failed = false;
+  std::string detail;
+};
+
 // Opens ChosenPort unless it is open already. Only an invalid port number is
 // a reason to stop: any other failure leaves the port closed, and the next
 // wait finds it so; `whyClosed` then keeps the reason for the message.
-bool OpenPort(DeviceCommandContext& c, std::string& whyClosed) {
+bool OpenPort(DeviceCommandContext& c, PassedOver& whyClosed) {
   if (c.link.IsOpen()) return true;
   const OpenResult opened = c.OpenChosenPort();
   if (opened == OpenResult::InvalidPort) {
     InvalidPortEnd(c);
     return false;
   }
-  if (opened != OpenResult::Ok) whyClosed = c.link.OpenFailureDetail();
+  if (opened != OpenResult::Ok) whyClosed = {true, c.link.OpenFailureDetail()};
   return true;
 }
 
-// Steps up to the version answer. Returns true when the version record came.
-bool ConnectAndReadVersion(DeviceCommandContext& c, std::string& whyClosed) {
+// A wait that found the port closed: it never opened, or the line was lost.
+DeviceOutcome ClosedPortOutcome(const PassedOver& whyClosed) {
+  return whyClosed.failed ? DeviceOutcome::PortNotOpened : DeviceOutcome::LinkFailure;
+}
+
+// Steps up to the version answer. Returns Done when the version record came.
+DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClosed) {
   c.state.ReadAfterStore = false;
   BeginConnecting(c, "Trying to Connect (Device Soft Version UpLoading) !");
   if (!TakePortChoice(c)) {
     c.screen.ShowMessage("  Select COM PORT !  ", kTitle);
     VersionFailureEnd(c);
-    return false;
+    return DeviceOutcome::NoPortChosen;
   }
-  if (!OpenPort(c, whyClosed)) return false;
+  if (!OpenPort(c, whyClosed)) return DeviceOutcome::PortNotOpened;
 
   LinkContext link = c.Link();
   switch (WaitForReady(link, kStoreLimit)) {
@@ -88,15 +99,15 @@ bool ConnectAndReadVersion(DeviceCommandContext& c, std::string& whyClosed) {
       c.CloseIfOpen();
       c.screen.ShowMessage("  TIMEOUT! Check Serial Connection! (Device Soft Version)   ", kTitle);
       VersionFailureEnd(c);
-      return false;
+      return DeviceOutcome::LinkFailure;
     case ReadyResult::PortClosed:
-      VersionFailureEnd(c, whyClosed);
-      return false;
+      VersionFailureEnd(c, whyClosed.detail);
+      return ClosedPortOutcome(whyClosed);
   }
 
   switch (ReadDeviceVersion(link, kStoreLimit, "Uploading Device Soft Version.. ").result) {
     case VersionResult::Received:
-      return true;
+      return DeviceOutcome::Done;
     case VersionResult::TimedOut:
       c.CloseIfOpen();
       c.screen.ShowMessage("  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ", kTitle);
@@ -109,7 +120,7 @@ bool ConnectAndReadVersion(DeviceCommandContext& c, std::string& whyClosed) {
       break;
   }
   VersionFailureEnd(c);
-  return false;
+  return DeviceOutcome::LinkFailure;
 }
 
 void ShowGreenSide(Screen& screen) {
@@ -122,10 +133,12 @@ void ShowGreenSide(Screen& screen) {
 }
 
 // Every stage of a store, in order; each runs only when the one before succeeded.
-void StoreSteps(DeviceCommandContext& c) {
-  if (!ValidateGreenArea(c.screen)) return;
-  std::string whyClosed;
-  if (!ConnectAndReadVersion(c, whyClosed)) return;
+DeviceOutcome StoreSteps(DeviceCommandContext& c) {
+  if (!ValidateGreenArea(c.screen)) return DeviceOutcome::NotValid;
+  PassedOver whyClosed;
+  if (const DeviceOutcome connected = ConnectAndReadVersion(c, whyClosed);
+      connected != DeviceOutcome::Done)
+    return connected;
 
   c.screen.SetStatus("Correct Device Soft Version!!              ");
   LowerUpload(c.screen.Indicators());
@@ -139,16 +152,16 @@ void StoreSteps(DeviceCommandContext& c) {
     c.screen.ShowMessage("  NOT COMPATIBLE Device Soft Version !   ", kTitle);
     c.screen.SetStatus("");
     CommonEnd(c);
-    return;
+    return DeviceOutcome::OtherVersion;
   }
 
   c.state.ReadAfterStore = true;
   c.screen.Indicators().StoreDotIndex = 0;
   if (!c.screen.AskYesNo("  STORE in DEVICE !  Device Soft Version Is Correct !  ", kTitle)) {
     CommonEnd(c);
-    return;
+    return DeviceOutcome::Declined;
   }
-  if (!OpenPort(c, whyClosed)) return;
+  if (!OpenPort(c, whyClosed)) return DeviceOutcome::PortNotOpened;
 
   PackParameterList(c.screen.ReadArea(Area::Green), c.state.Parameters);
   LinkContext link = c.Link();
@@ -161,37 +174,44 @@ void StoreSteps(DeviceCommandContext& c) {
     case DownloadResult::NotReady:
     case DownloadResult::RecordTimedOut:
       CommonEnd(c);  // the device may hold part of the records: no read-back, no Verify
-      return;
+      return DeviceOutcome::LinkFailure;
     case DownloadResult::PortLost:
-      VersionFailureEnd(c, whyClosed);
-      return;
+      VersionFailureEnd(c, whyClosed.detail);
+      return ClosedPortOutcome(whyClosed);
   }
 
-  switch (ReadBackAfterStore(c)) {
+  DeviceOutcome outcome = DeviceOutcome::Done;
+  const ReadOutcome readBack = ReadBackAfterStore(c);
+  switch (readBack) {
     case ReadOutcome::Complete: {
       const VerifyVerdict verdict = RunVerify(c.screen);
       c.NoteVerdict(verdict.succeeded, verdict.failureName);
+      if (!verdict) outcome = DeviceOutcome::VerifyFailed;
       break;
     }
     case ReadOutcome::InvalidPortFault:
       InvalidPortEnd(c);
-      return;
-    case ReadOutcome::Ended:
+      return DeviceOutcome::PortNotOpened;
+    case ReadOutcome::LinkFailure:
     case ReadOutcome::OpenFault:
       // The Yellow Area still shows an earlier read: comparing it could prove
       // a store that was never read back. The proof has failed.
       ShowVerifyFailed(c.screen);
+      outcome = readBack == ReadOutcome::OpenFault ? DeviceOutcome::PortNotOpened
+                                                   : DeviceOutcome::LinkFailure;
       break;
   }
   CommonEnd(c);
+  return outcome;
 }
 
 }  // namespace
 
-void StoreIntoDevice(DeviceCommandContext& window) {
+DeviceOutcome StoreIntoDevice(DeviceCommandContext& window) {
   CommandRecording recording(window, DeviceCommandKind::Store);
-  StoreSteps(recording.Context());
+  const DeviceOutcome outcome = StoreSteps(recording.Context());
   recording.Finish();
+  return outcome;
 }
 
 }  // namespace dialset

@@ -5,6 +5,6 @@ namespace dialset {
 
 // The click of CmdStoreNextValues: checks the Green Area, connects and checks
 // the device's version, asks, packs and downloads, reads back and verifies.
-void StoreIntoDevice(DeviceCommandContext& c);
+DeviceOutcome StoreIntoDevice(DeviceCommandContext& c);
 
 }  // namespace dialset

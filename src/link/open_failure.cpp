@@ -39,13 +39,14 @@ long PidInLockFile(const fs::path& file) {
 }
 
 std::string Where(int port, const fs::path& device) {
-  const std::string name = "COM" + std::to_string(port);
+  // A device named by its path needs no COMn in front.
+  const std::string name = port < 1 ? std::string() : "COM" + std::to_string(port) + " is ";
   std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(device, ec))) {
     const fs::path target = fs::read_symlink(device, ec);
-    return name + " is " + device.string() + " -> " + (ec ? std::string("?") : target.string());
+    return name + device.string() + " -> " + (ec ? std::string("?") : target.string());
   }
-  return name + " is " + device.string();
+  return name + device.string();
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ enum class OpenError { NotFound, PermissionOrBusy, Other };
 // nowhere) is no such device; one this user may not read and write is a
 // matter of rights, with the command that grants them; one that exists and
 // may be opened but would not open is held by another program, named by the
-// process id of its lock file where there is one. `systemMessage` is the
+// process id of its lock file where there is one. `port` 0 stands for a
+// device named by its path rather than as COMn. `systemMessage` is the
 // port layer's own text, used for the cases it alone can explain.
 OpenFailure DescribeOpenFailure(int port, const std::filesystem::path& device, OpenError error,
                                 const std::string& systemMessage);

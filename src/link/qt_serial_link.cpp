@@ -48,6 +48,12 @@ QtSerialLink::QtSerialLink(std::filesystem::path workingFolder)
                    [this](QSerialPort::SerialPortError error) { OnError(error); });
 }
 
+std::unique_ptr<QtSerialLink> QtSerialLink::ToDevice(std::filesystem::path device) {
+  auto link = std::make_unique<QtSerialLink>(std::filesystem::path());
+  link->device_ = std::move(device);
+  return link;
+}
+
 QtSerialLink::~QtSerialLink() {
   Close();
 }
@@ -55,7 +61,8 @@ QtSerialLink::~QtSerialLink() {
 OpenResult QtSerialLink::Open(int port) {
   if (port_.isOpen()) return OpenResult::AlreadyOpen;
   if (port < 1) return OpenResult::InvalidPort;
-  const std::filesystem::path device = PortDevicePath(workingFolder_, port);
+  const std::filesystem::path device =
+      device_.empty() ? PortDevicePath(workingFolder_, port) : device_;
   port_.setPortName(QString::fromStdString(device.string()));
   port_.setBaudRate(QSerialPort::Baud9600);
   port_.setParity(QSerialPort::NoParity);
@@ -78,7 +85,8 @@ OpenResult QtSerialLink::Open(int port) {
       break;
   }
   const OpenFailure failure =
-      DescribeOpenFailure(port, device, error, port_.errorString().toStdString());
+      DescribeOpenFailure(device_.empty() ? port : 0, device, error,
+                          port_.errorString().toStdString());
   openFailureDetail_ = failure.detail;
   std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
   return failure.result;

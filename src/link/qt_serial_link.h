@@ -1,6 +1,7 @@
 #pragma once
 #include <QSerialPort>
 #include <filesystem>
+#include <memory>
 
 #include "link/serial_link.h"
 
@@ -12,6 +13,9 @@ namespace dialset {
 class QtSerialLink : public SerialLink {
  public:
   explicit QtSerialLink(std::filesystem::path workingFolder);
+  // A link whose every port number leads to one device given by its path,
+  // for a program that is told the device itself.
+  static std::unique_ptr<QtSerialLink> ToDevice(std::filesystem::path device);
   ~QtSerialLink() override;
 
   OpenResult Open(int port) override;
@@ -27,6 +31,7 @@ class QtSerialLink : public SerialLink {
   void OnError(QSerialPort::SerialPortError error);
 
   std::filesystem::path workingFolder_;
+  std::filesystem::path device_;  // the one device of ToDevice, else empty
   QSerialPort port_;
   std::string openFailureDetail_;
 };

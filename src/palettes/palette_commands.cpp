@@ -39,24 +39,26 @@ bool RefusedAsUnstorable(Screen& screen, const UnitConfiguration& green) {
 
 }  // namespace
 
-void StoreInPalette(Screen& screen, const std::filesystem::path& folder) {
+bool StoreInPalette(Screen& screen, const std::filesystem::path& folder) {
   const auto number = ChosenPalette(screen, PaletteList::Store, palette_text::kStoreTitle);
-  if (!number) return;
+  if (!number) return false;
   // A value that the file could not carry is refused before the question
   // rather than after a confirmation.
-  if (RefusedAsUnstorable(screen, screen.ReadArea(Area::Green))) return;
-  if (!screen.AskYesNo(palette_text::StoreQuestion(*number), palette_text::kStoreTitle)) return;
+  if (RefusedAsUnstorable(screen, screen.ReadArea(Area::Green))) return false;
+  if (!screen.AskYesNo(palette_text::StoreQuestion(*number), palette_text::kStoreTitle))
+    return false;
 
   // Taken again now: a blinking Code Blue light is stored with the colour it
   // shows at this moment.
   const UnitConfiguration green = screen.ReadArea(Area::Green);
-  if (RefusedAsUnstorable(screen, green)) return;
+  if (RefusedAsUnstorable(screen, green)) return false;
   if (const auto failure = WritePaletteFile(folder, *number, FormatPaletteRecord(green))) {
     screen.ShowMessage(palette_text::NotStored(*number, PaletteFileName(*number), *failure),
                        palette_text::kStoreTitle);
-    return;
+    return false;
   }
   screen.ShowMessage(palette_text::Stored(*number), palette_text::kStoreTitle);
+  return true;
 }
 
 void ReadFromPalette(Screen& screen, const std::filesystem::path& folder) {
@@ -86,15 +88,18 @@ void ReadFromPalette(Screen& screen, const std::filesystem::path& folder) {
     return;
   }
 
-  // Only now does the window change, all at once. The installation date is
-  // kept from the Green Area as it is.
-  const UnitConfiguration before = screen.ReadArea(Area::Green);
-  UnitConfiguration next = *parsed.values;
+  // Only now does the window change, all at once.
+  screen.WriteArea(Area::Green, GreenAreaWithPalette(screen.ReadArea(Area::Green), *parsed.values));
+}
+
+UnitConfiguration GreenAreaWithPalette(const UnitConfiguration& before,
+                                       const UnitConfiguration& palette) {
+  UnitConfiguration next = palette;
   next.YearIndex = before.YearIndex;
   next.MonthIndex = before.MonthIndex;
   next.DateIndex = before.DateIndex;
   CutToWidths(next, Area::Green);
-  screen.WriteArea(Area::Green, next);
+  return next;
 }
 
 }  // namespace dialset

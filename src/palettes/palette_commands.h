@@ -7,12 +7,18 @@ namespace dialset {
 
 // STORE in Palette: writes the Green Area into the palette chosen in the
 // store list, after the user confirms. No value is checked against its field
-// rules; only what the file cannot carry is refused.
-void StoreInPalette(Screen& screen, const std::filesystem::path& folder);
+// rules; only what the file cannot carry is refused. True when it was stored.
+bool StoreInPalette(Screen& screen, const std::filesystem::path& folder);
 
 // READ from Palette: loads the palette chosen in the read list into the
 // Green Area, after the user confirms. The whole file is read and checked
 // before the window changes; the installation date stays as it was.
 void ReadFromPalette(Screen& screen, const std::filesystem::path& folder);
+
+// The Green Area after a palette's values are loaded into `before`: every
+// value from the palette, cut to the fields' widths, the installation date
+// from `before`.
+UnitConfiguration GreenAreaWithPalette(const UnitConfiguration& before,
+                                       const UnitConfiguration& palette);
 
 }  // namespace dialset

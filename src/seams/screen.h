@@ -7,6 +7,9 @@
 
 namespace dialset {
 
+// The text of TxtPCSoftVersion: the version, then line breaks and blanks.
+constexpr const char* kPcSoftVersionText = "Version 24.2\r\n\r\n   ";
+
 enum class PaletteList { Store, Read };  // ComboStorePalette, ComboReadPalette
 
 // The window as the commands see it. The controls are the only store of the

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "model/field_table.h"
+#include "seams/screen.h"
 #include "window/caption_button.h"
 #include "window/field_edit.h"
 #include "window/indicator_tick.h"
@@ -57,9 +58,6 @@ struct WindowControls {
 // The work area's size in twips.
 constexpr int kWorkAreaWidth = 15840;
 constexpr int kWorkAreaHeight = 12360;
-
-// The text of TxtPCSoftVersion: the version, then line breaks and blanks.
-constexpr const char* kPcSoftVersionText = "Version 24.2\r\n\r\n   ";
 
 WindowControls BuildControls(QWidget& area);
 

@@ -1,0 +1,180 @@
+#include "cli/cli_arguments.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "palettes/palette_file.h"
+
+namespace dialset {
+
+namespace {
+
+std::optional<int> WholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::variant<PortArgument, std::string> ParsePort(std::string_view text) {
+  if (text.empty()) return std::string("--port needs a port: COM1 to COM24 or a device path");
+  if (text.size() > 3 && (text.substr(0, 3) == "COM" || text.substr(0, 3) == "com")) {
+    if (const auto number = WholeNumber(text.substr(3))) {
+      if (*number < 1 || *number > 24)
+        return "no port " + std::string(text) + ": the ports are COM1 to COM24";
+      return PortArgument{*number, {}};
+    }
+  }
+  return PortArgument{0, std::filesystem::path(text)};
+}
+
+std::variant<CliCommand, std::string> CommandNamed(std::string_view name) {
+  if (name == "read") return CliCommand::Read;
+  if (name == "store") return CliCommand::Store;
+  if (name == "verify") return CliCommand::Verify;
+  if (name == "ports") return CliCommand::Ports;
+  if (name == "palette") return CliCommand::Palette;
+  if (name == "help" || name == "--help" || name == "-h") return CliCommand::Help;
+  return "unknown command \"" + std::string(name) + "\"";
+}
+
+}  // namespace
+
+std::variant<CliArguments, std::string> ParseArguments(int argc, const char* const* argv) {
+  CliArguments args;
+  if (argc < 1) return args;
+  const auto command = CommandNamed(argv[0]);
+  if (const auto* error = std::get_if<std::string>(&command)) return *error;
+  args.command = std::get<CliCommand>(command);
+
+  std::vector<std::string_view> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // An option's value is the next argument.
+    auto value = [&](std::string_view option) -> std::optional<std::string_view> {
+      if (i + 1 >= argc) return std::nullopt;
+      (void)option;
+      return std::string_view(argv[++i]);
+    };
+    auto missing = [](std::string_view option) {
+      return std::string(option) + " needs a value";
+    };
+    if (arg == "--help" || arg == "-h") {
+      args.command = CliCommand::Help;
+      return args;
+    } else if (arg == "--port") {
+      const auto text = value(arg);
+      if (!text) return missing(arg);
+      auto port = ParsePort(*text);
+      if (const auto* error = std::get_if<std::string>(&port)) return *error;
+      args.port = std::get<PortArgument>(port);
+    } else if (arg == "--format") {
+      const auto text = value(arg);
+      if (!text) return missing(arg);
+      if (*text == "json")
+        args.format = ReadFormat::Json;
+      else if (*text == "palette")
+        args.format = ReadFormat::Palette;
+      else if (*text == "records")
+        args.format = ReadFormat::Records;
+      else
+        return "unknown format \"" + std::string(*text) + "\": json, palette or records";
+    } else if (arg == "-o" || arg == "--output") {
+      const auto text = value(arg);
+      if (!text) return missing(arg);
+      args.output = std::filesystem::path(*text);
+    } else if (arg == "--from") {
+      const auto text = value(arg);
+      if (!text) return missing(arg);
+      args.from = std::filesystem::path(*text);
+    } else if (arg == "--each-unit") {
+      args.eachUnit = true;
+    } else if (arg == "--json") {
+      args.json = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option \"" + std::string(arg) + "\"";
+    } else {
+      positional.push_back(arg);
+    }
+  }
+
+  const std::string name = argv[0];
+  auto misplaced = [&](bool given, std::string_view option) -> std::optional<std::string> {
+    if (given) return std::string(option) + " does not belong to " + name;
+    return std::nullopt;
+  };
+  const bool device = args.command == CliCommand::Read || args.command == CliCommand::Store ||
+                      args.command == CliCommand::Verify;
+  if (device && !args.port) return name + " needs --port PORT";
+  if (!device && args.port) return *misplaced(true, "--port");
+  if (auto e = misplaced(args.command != CliCommand::Read && args.output, "-o")) return *e;
+  if (auto e = misplaced(args.command != CliCommand::Store && args.eachUnit, "--each-unit"))
+    return *e;
+  if (auto e = misplaced(args.command != CliCommand::Palette && (args.json || args.from),
+                         args.json ? "--json" : "--from"))
+    return *e;
+  if (args.json && args.from) return std::string("--json and --from exclude each other");
+
+  const size_t wanted = args.command == CliCommand::Store || args.command == CliCommand::Verify ||
+                                args.command == CliCommand::Palette
+                            ? 1
+                            : 0;
+  if (positional.size() != wanted) {
+    if (wanted == 0) return name + " takes no " + std::string(positional.front());
+    return args.command == CliCommand::Palette ? name + " needs the palette's number N"
+                                               : name + " needs FILE";
+  }
+  if (args.command == CliCommand::Palette) {
+    const auto number = WholeNumber(positional.front());
+    if (!number || *number < 1 || *number > kPaletteCount)
+      return "no palette " + std::string(positional.front()) + ": the palettes are 1 to 12";
+    args.palette = *number;
+  } else if (wanted == 1) {
+    args.file = std::filesystem::path(positional.front());
+  }
+  return args;
+}
+
+const char* HelpText() {
+  return R"(dialset-cli: read, store and verify a dialler unit over its serial port,
+without a window. Run it in the working folder (where the palettes and the
+COMn links are).
+
+  dialset-cli read --port PORT [--format json|palette|records] [-o FILE]
+      Reads the unit (version check and upload) and prints its configuration:
+      JSON (the default), a palette line, or the 24 records as received.
+  dialset-cli store --port PORT FILE
+      Stores FILE (a palette file or the JSON of read) into the unit: the
+      checks before a store, the version check, the download, the read-back
+      and Verify. No question is asked: running the command is the answer.
+  dialset-cli store --port PORT FILE --each-unit
+      Stores FILE into one unit after another: after each unit one line
+      (time, serial number, room, verdict) on stdout, then it waits until the
+      unit is unplugged and the next one answers. A unit that fails is
+      reported and skipped. Ends on Ctrl-C.
+  dialset-cli verify --port PORT FILE
+      Reads the unit and lists every field that differs from FILE.
+  dialset-cli ports
+      Lists the serial ports found and where COM1 to COM24 lead.
+  dialset-cli palette N [--json]
+      Prints palette N (1 to 12) of the working folder.
+  dialset-cli palette N --from FILE
+      Writes FILE (a palette file or JSON) as palette N.
+
+PORT is COM1 to COM24, found as the window finds it (a COMn link in the
+working folder, else /dev/ttyS(n-1)), or a device path such as /dev/ttyUSB0.
+Status lines and messages go to stderr, results to stdout.
+
+Exit codes:
+  0  done (a store: verified; verify: no differences)
+  1  a validation or verify failure, differences found, or a file not written
+  2  usage: wrong arguments, or an input file that cannot be used
+  3  the port could not be opened
+  4  a time-out or a protocol failure
+  5  the unit runs another software version
+  130  ended by Ctrl-C (SIGINT) or SIGTERM during a command
+)";
+}
+
+}  // namespace dialset

@@ -1,0 +1,401 @@
+#include "cli/cli_program.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include "cli/config_file.h"
+#include "cli/config_json.h"
+#include "cli/console_screen.h"
+#include "cli/signal_watch.h"
+#include "cli/stoppable_link.h"
+#include "commands/read_from_device.h"
+#include "commands/store_into_device.h"
+#include "commands/verify.h"
+#include "link/port_naming.h"
+#include "link/qt_host.h"
+#include "link/qt_serial_link.h"
+#include "model/defaults.h"
+#include "model/field_table.h"
+#include "palettes/palette_commands.h"
+#include "palettes/palette_file.h"
+#include "palettes/palette_messages.h"
+#include "palettes/palette_record.h"
+
+namespace dialset {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How often the batch looks whether a unit is there, and how long it waits
+// for its answer to one poll.
+constexpr double kPresenceInterval = 1.0;
+constexpr double kPresenceAnswerLimit = 2.0;
+
+CalendarDate Today() {
+  const QDate today = QDate::currentDate();
+  return {today.year(), today.month(), today.day()};
+}
+
+void Print(std::FILE* out, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+}
+
+int ExitCodeOf(DeviceOutcome outcome) {
+  switch (outcome) {
+    case DeviceOutcome::Done:
+      return kExitDone;
+    case DeviceOutcome::NoPortChosen:
+      return kExitUsage;
+    case DeviceOutcome::PortNotOpened:
+      return kExitPortNotOpened;
+    case DeviceOutcome::LinkFailure:
+      return kExitLinkFailure;
+    case DeviceOutcome::OtherVersion:
+      return kExitOtherVersion;
+    case DeviceOutcome::NotValid:
+    case DeviceOutcome::Declined:
+    case DeviceOutcome::VerifyFailed:
+      return kExitFailed;
+  }
+  return kExitFailed;
+}
+
+std::string_view VerdictOf(DeviceOutcome outcome) {
+  switch (outcome) {
+    case DeviceOutcome::Done:
+      return "verified";
+    case DeviceOutcome::NoPortChosen:
+    case DeviceOutcome::PortNotOpened:
+      return "FAILED: the port could not be opened";
+    case DeviceOutcome::LinkFailure:
+      return "FAILED: time-out or protocol failure";
+    case DeviceOutcome::OtherVersion:
+      return "FAILED: another version";
+    case DeviceOutcome::NotValid:
+      return "FAILED: not valid";
+    case DeviceOutcome::Declined:
+      return "FAILED: not stored";
+    case DeviceOutcome::VerifyFailed:
+      return "FAILED: verify failed";
+  }
+  return "FAILED";
+}
+
+// Writes the result to stdout or, through a temporary file renamed over it,
+// to FILE.
+bool WriteResult(const std::optional<fs::path>& path, const std::string& text, std::FILE* out,
+                 ConsoleScreen& screen) {
+  if (!path) {
+    Print(out, text);
+    return true;
+  }
+  QSaveFile file(QString::fromStdString(path->string()));
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(text.data(), static_cast<qint64>(text.size())) ==
+          static_cast<qint64>(text.size()) &&
+      file.commit())
+    return true;
+  screen.Say(path->string() + ": not written: " + file.errorString().toStdString());
+  return false;
+}
+
+std::string JsonText(const QJsonObject& json) {
+  return QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
+}
+
+// Everything a device command runs with: the console, the real host with the
+// window's 100 ms tick, the port, and Ctrl-C turned into a stop of the port.
+class DeviceSession {
+ public:
+  DeviceSession(const PortArgument& port, const fs::path& folder, std::FILE* err, bool terminal)
+      : screen(err, terminal),
+        link(port.com > 0 ? std::make_unique<QtSerialLink>(folder)
+                          : QtSerialLink::ToDevice(port.device)),
+        port_(port),
+        folder_(folder),
+        signals_([this] { link.Stop(); }) {
+    ticker_.setInterval(100);
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { host.SetPollTick(); });
+    ticker_.start();
+    // A device path stands in the port list as COM1: the link leads every
+    // number to it.
+    screen.ChoosePort(port.com > 0 ? port.com : 1);
+  }
+
+  DeviceCommandContext Context() {
+    // The window's port choice in "CommPort" stays as the window left it.
+    return DeviceCommandContext{.screen = screen,
+                                .link = link,
+                                .host = host,
+                                .state = state,
+                                .folder = folder_,
+                                .rememberPortChoice = false};
+  }
+
+  bool Interrupted() const { return link.Stopped(); }
+
+  // Whether a unit answers a poll now. The port is closed again after.
+  bool UnitAnswers() {
+    std::error_code error;
+    const fs::path device = port_.com > 0 ? PortDevicePath(folder_, port_.com) : port_.device;
+    // Nothing there: no open, and no open failure reported at every look.
+    if (!fs::exists(device, error)) return false;
+    state.ChosenPort = screen.PortListIndex();
+    if (link.Open(state.ChosenPort) != OpenResult::Ok) return false;
+    LinkContext c{link, host, screen, state.Parameters};
+    const bool ready = WaitForReady(c, kPresenceAnswerLimit) == ReadyResult::Ready;
+    link.Close();
+    return ready;
+  }
+
+  // Lets events run for a while, or until a signal.
+  void Pause(double seconds) {
+    const double until = host.Now() + seconds;
+    while (!Interrupted() && host.Now() < until) host.LetEventsRunUntil(until);
+  }
+
+  ConsoleScreen screen;
+  QtHost host;
+  StoppableLink link;
+  DeviceState state;
+
+ private:
+  PortArgument port_;
+  fs::path folder_;
+  QTimer ticker_;
+  SignalWatch signals_;
+};
+
+int Finish(DeviceSession& session, DeviceOutcome outcome) {
+  return session.Interrupted() ? kExitInterrupted : ExitCodeOf(outcome);
+}
+
+std::optional<UnitConfiguration> LoadOrSay(const fs::path& file, ConsoleScreen& screen) {
+  auto loaded = LoadConfigurationFile(file, Today());
+  if (const auto* error = std::get_if<std::string>(&loaded)) {
+    screen.Say(*error);
+    return std::nullopt;
+  }
+  return std::get<UnitConfiguration>(loaded);
+}
+
+std::string FormatRead(ReadFormat format, const UnitConfiguration& yellow,
+                       const ParameterList& records, std::string& error) {
+  switch (format) {
+    case ReadFormat::Json:
+      return JsonText(YellowAreaToJson(yellow));
+    case ReadFormat::Records: {
+      std::string text;
+      for (int cell = 1; cell <= kRecordCount; ++cell) text += records[cell] + "\n";
+      return text;
+    }
+    case ReadFormat::Palette: {
+      // The palette that Copy & Paste and STORE in Palette would make of it.
+      auto green = GreenAreaFromJson(YellowAreaToJson(yellow));
+      if (const auto* why = std::get_if<std::string>(&green)) {
+        error = "no palette of this unit's settings: " + *why;
+        return {};
+      }
+      const auto& config = std::get<UnitConfiguration>(green);
+      if (const auto unstorable = FirstUnstorableText(config)) {
+        error = "no palette of this unit's settings: " + FieldOf(unstorable->field).memberName +
+                " holds a character that a palette cannot keep";
+        return {};
+      }
+      return FormatPaletteRecord(config);
+    }
+  }
+  return {};
+}
+
+int Read(const CliArguments& args, DeviceSession& session, std::FILE* out) {
+  DeviceCommandContext c = session.Context();
+  const DeviceOutcome outcome = ReadFromDevice(c);
+  if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
+  std::string error;
+  const std::string text =
+      FormatRead(args.format, session.screen.ReadArea(Area::Yellow), session.state.Parameters,
+                 error);
+  if (!error.empty()) {
+    session.screen.Say(error);
+    return kExitFailed;
+  }
+  return WriteResult(args.output, text, out, session.screen) ? kExitDone : kExitFailed;
+}
+
+// The text a field shows in an area: a Green date as its list's item.
+std::string ShownText(const UnitConfiguration& config, const Field& field, Area area) {
+  if (area == Area::Green && field.kind == FieldKind::DateIndex) {
+    const auto& list = DateListOf(field.id);
+    const int index = DateIndexOf(config, field.id);
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)]
+                                                               : std::to_string(index);
+  }
+  return TextOf(config, field.id);
+}
+
+int Verify(const CliArguments& args, DeviceSession& session, std::FILE* out) {
+  const auto green = LoadOrSay(args.file, session.screen);
+  if (!green) return kExitUsage;
+  DeviceCommandContext c = session.Context();
+  const DeviceOutcome outcome = ReadFromDevice(c);
+  if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
+
+  // Verify's own comparisons, every one of them rather than up to the first
+  // failure.
+  const UnitConfiguration yellow = session.screen.ReadArea(Area::Yellow);
+  int differences = 0;
+  for (const Comparison& comparison : VerifyComparisons()) {
+    if (Compare(comparison, yellow, *green) == FieldMatch::Match) continue;
+    const Field& field = FieldOf(comparison.field);
+    Print(out, Trimmed(comparison.failureName) + ": unit \"" +
+                   ShownText(yellow, field, Area::Yellow) + "\", file \"" +
+                   ShownText(*green, field, Area::Green) + "\"\n");
+    ++differences;
+  }
+  session.screen.Say(differences == 0 ? "no differences"
+                                      : std::to_string(differences) + " field(s) differ");
+  return differences == 0 ? kExitDone : kExitFailed;
+}
+
+// Waits until the unit answers (`present`) or no longer does; false on a signal.
+bool AwaitUnit(DeviceSession& session, bool present) {
+  while (!session.Interrupted()) {
+    if (session.UnitAnswers() == present) return true;
+    session.Pause(kPresenceInterval);
+  }
+  return false;
+}
+
+std::string UnitLine(const UnitConfiguration& unit, std::string_view verdict) {
+  const std::string time =
+      QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+  return time + "\tserial " + Trimmed(unit.SerialNr) + "\troom " + Trimmed(unit.RoomNr) + "\t" +
+         std::string(verdict) + "\n";
+}
+
+int StoreEachUnit(DeviceSession& session, std::FILE* out) {
+  bool anyFailed = false;
+  while (!session.Interrupted()) {
+    session.screen.Say("waiting for a unit to answer ...");
+    if (!AwaitUnit(session, true)) break;
+
+    // The last unit's read-back must never pass for this one's.
+    session.screen.WriteArea(Area::Yellow, EmptyYellowArea());
+    DeviceCommandContext c = session.Context();
+    const DeviceOutcome outcome = StoreIntoDevice(c);
+    const std::string verdict = session.Interrupted()
+                                    ? std::string("FAILED: interrupted")
+                                    : std::string(VerdictOf(outcome));
+    Print(out, UnitLine(session.screen.ReadArea(Area::Yellow), verdict));
+    if (outcome != DeviceOutcome::Done || session.Interrupted()) anyFailed = true;
+
+    session.screen.Say("unplug the unit; waiting until it stops answering ...");
+    if (!AwaitUnit(session, false)) break;
+  }
+  return anyFailed ? kExitFailed : kExitDone;
+}
+
+int Store(const CliArguments& args, DeviceSession& session, std::FILE* out) {
+  const auto green = LoadOrSay(args.file, session.screen);
+  if (!green) return kExitUsage;
+  session.screen.WriteArea(Area::Green, *green);
+  if (args.eachUnit) return StoreEachUnit(session, out);
+  DeviceCommandContext c = session.Context();
+  return Finish(session, StoreIntoDevice(c));
+}
+
+int Ports(const fs::path& folder, std::FILE* out) {
+  const auto ports = QSerialPortInfo::availablePorts();
+  Print(out, ports.isEmpty() ? "No serial ports found.\n" : "Serial ports found:\n");
+  for (const QSerialPortInfo& port : ports) {
+    std::string line = "  " + port.systemLocation().toStdString();
+    auto add = [&line](const QString& what) {
+      if (!what.isEmpty()) line += "  " + what.toStdString();
+    };
+    add(port.description());
+    add(port.manufacturer());
+    if (!port.serialNumber().isEmpty()) add("serial " + port.serialNumber());
+    if (port.hasVendorIdentifier() && port.hasProductIdentifier())
+      add(QString::asprintf("%04x:%04x", port.vendorIdentifier(), port.productIdentifier()));
+    Print(out, line + "\n");
+  }
+  Print(out, "Where COM1 to COM24 lead:\n");
+  for (int n = 1; n <= 24; ++n) Print(out, "  " + DescribePortTarget(folder, n) + "\n");
+  return kExitDone;
+}
+
+int Palette(const CliArguments& args, const fs::path& folder, std::FILE* out,
+            ConsoleScreen& screen) {
+  const int number = args.palette;
+  if (args.from) {
+    const auto green = LoadOrSay(*args.from, screen);
+    if (!green) return kExitUsage;
+    screen.WriteArea(Area::Green, *green);
+    screen.ChoosePalette(number);
+    return StoreInPalette(screen, folder) ? kExitDone : kExitFailed;
+  }
+
+  const PaletteFileContent file = ReadPaletteFile(folder, number);
+  std::optional<ParsedPalette> parsed;
+  if (file.state == PaletteFileState::Read) parsed = ParsePaletteRecord(file.bytes);
+  switch (file.state) {
+    case PaletteFileState::Missing:
+      screen.ShowMessage(palette_text::kDoesNotExist, palette_text::kReadTitle);
+      return kExitFailed;
+    case PaletteFileState::Unreadable:
+      screen.ShowMessage(palette_text::NotRead(number, PaletteFileName(number), file.reason),
+                         palette_text::kReadTitle);
+      return kExitFailed;
+    case PaletteFileState::TooLarge:
+      screen.ShowMessage(palette_text::WrongFormat(number), palette_text::kReadTitle);
+      return kExitFailed;
+    case PaletteFileState::Read:
+      if (!parsed->values) {
+        screen.ShowMessage(palette_text::WrongFormat(number), palette_text::kReadTitle);
+        return kExitFailed;
+      }
+      break;
+  }
+  if (!args.json) {
+    Print(out, file.bytes);
+    return kExitDone;
+  }
+  // A palette keeps no installation date: as in the window, it is today's.
+  Print(out, JsonText(GreenAreaToJson(
+                 GreenAreaWithPalette(GreenAreaDefaults(Today()), *parsed->values))));
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std::FILE* err,
+           bool terminal) {
+  switch (args.command) {
+    case CliCommand::Help:
+      Print(out, HelpText());
+      return kExitDone;
+    case CliCommand::Ports:
+      return Ports(folder, out);
+    case CliCommand::Palette: {
+      ConsoleScreen screen(err, terminal);
+      return Palette(args, folder, out, screen);
+    }
+    case CliCommand::Read:
+    case CliCommand::Store:
+    case CliCommand::Verify:
+      break;
+  }
+  DeviceSession session(*args.port, folder, err, terminal);
+  if (args.command == CliCommand::Read) return Read(args, session, out);
+  if (args.command == CliCommand::Store) return Store(args, session, out);
+  return Verify(args, session, out);
+}
+
+}  // namespace dialset

@@ -1,0 +1,39 @@
+#pragma once
+#include <QJsonObject>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "model/field_table.h"
+#include "model/unit_configuration.h"
+
+namespace dialset {
+
+// The JSON form of a configuration, one key for each row of the field table:
+// the seven full call sources as objects under their names in messages
+// ("CallButt", ...) holding their members ("PhNr1", ..., "Prio"), every
+// other member at the top ("StaffINPhNr", ..., "SerialNr"). Values are the
+// texts as shown; the installation date is the three list indexes
+// ("YearIndex", "MonthIndex", "DateIndex") as numbers. Light colours are not
+// kept: they follow from the letters.
+
+// A configuration as the Yellow Area shows it (what a read gives): its date
+// texts become the list indexes they name.
+QJsonObject YellowAreaToJson(const UnitConfiguration& yellow);
+
+// A configuration as the Green Area holds it.
+QJsonObject GreenAreaToJson(const UnitConfiguration& green);
+
+// The Green Area a JSON object describes, its lights with their colours and
+// its texts cut to the fields' widths as the window cuts them; or why it
+// cannot be one: an unknown or missing key, or a value of the wrong type,
+// named by its key.
+std::variant<UnitConfiguration, std::string> GreenAreaFromJson(const QJsonObject& json);
+
+// The list a date field's index points into: "Year", "2003" .. "2020" and so on.
+const std::vector<std::string>& DateListOf(FieldId id);
+
+// Reads a whole JSON document; the text tells where it is not JSON.
+std::variant<UnitConfiguration, std::string> GreenAreaFromJsonText(const std::string& text);
+
+}  // namespace dialset

@@ -1,0 +1,133 @@
+#include "cli/console_screen.h"
+
+#include <charconv>
+
+#include "model/parameter_list.h"
+
+namespace dialset {
+
+namespace {
+
+// The window's version box keeps at most this many characters.
+constexpr size_t kDeviceVersionWidth = 12;
+constexpr int kBarWidth = 24;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// "Title: prompt", every line of a prompt trimmed; a prompt of several lines
+// continues indented.
+std::string MessageLine(std::string_view prompt, std::string_view title) {
+  std::string line = Trimmed(title) + ":";
+  size_t start = 0;
+  bool first = true;
+  while (start <= prompt.size()) {
+    const size_t end = std::min(prompt.find('\n', start), prompt.size());
+    const std::string part = Trimmed(prompt.substr(start, end - start));
+    if (!part.empty()) {
+      line += first ? " " : "\n    ";
+      line += part;
+      first = false;
+    }
+    start = end + 1;
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string Trimmed(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+int RecordNumberOf(std::string_view status) {
+  constexpr std::string_view kMark = "Nr = ";
+  const size_t at = status.rfind(kMark);
+  if (at == std::string_view::npos) return 0;
+  const std::string_view digits = status.substr(at + kMark.size());
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
+  return number >= 1 && number <= kRecordCount ? number : 0;
+}
+
+ConsoleScreen::ConsoleScreen(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+
+ConsoleScreen::~ConsoleScreen() {
+  EndStatusLine();
+}
+
+void ConsoleScreen::EndStatusLine() {
+  if (!statusShown_) return;
+  std::fputs("\r\033[K", out_);
+  std::fflush(out_);
+  statusShown_ = false;
+}
+
+void ConsoleScreen::WriteLine(std::string_view line) {
+  EndStatusLine();
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+void ConsoleScreen::Say(std::string_view line) {
+  WriteLine(line);
+}
+
+UnitConfiguration ConsoleScreen::ReadArea(Area area) {
+  return area == Area::Yellow ? yellow_ : green_;
+}
+
+void ConsoleScreen::WriteArea(Area area, const UnitConfiguration& config) {
+  (area == Area::Yellow ? yellow_ : green_) = config;
+}
+
+void ConsoleScreen::SetStatus(std::string_view text) {
+  const std::string status = Trimmed(text);
+  // The commands empty the status line when they end; a console has nothing
+  // to take back.
+  if (status.empty()) return;
+  if (!terminal_) {
+    WriteLine(status);
+    return;
+  }
+  std::string drawn = "\r\033[K" + status;
+  if (const int record = RecordNumberOf(status); record > 0) {
+    const int filled = record * kBarWidth / kRecordCount;
+    drawn += " [" + std::string(static_cast<size_t>(filled), '#') +
+             std::string(static_cast<size_t>(kBarWidth - filled), '.') + "] " +
+             std::to_string(record) + "/" + std::to_string(kRecordCount);
+  }
+  std::fputs(drawn.c_str(), out_);
+  std::fflush(out_);
+  statusShown_ = true;
+}
+
+void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title) {
+  ShowMessage(prompt, title, {});
+}
+
+void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title,
+                                std::string_view detail) {
+  lastPrompt_ = std::string(prompt);
+  WriteLine(MessageLine(prompt, title));
+  if (const std::string reason = Trimmed(detail); !reason.empty()) WriteLine("    " + reason);
+}
+
+bool ConsoleScreen::AskYesNo(std::string_view prompt, std::string_view title) {
+  lastPrompt_ = std::string(prompt);
+  WriteLine(MessageLine(prompt, title) + " Yes");
+  return true;
+}
+
+void ConsoleScreen::SetDeviceSoftVersion(std::string_view text) {
+  deviceVersion_ = std::string(text.substr(0, kDeviceVersionWidth));
+}
+
+}  // namespace dialset
