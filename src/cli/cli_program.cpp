@@ -123,6 +123,9 @@ class DeviceSession {
     ticker_.setInterval(100);
     QObject::connect(&ticker_, &QTimer::timeout, [this] { host.SetPollTick(); });
     ticker_.start();
+    // The window's tick has long been running when a command starts; here
+    // the first poll need not wait for one.
+    host.SetPollTick();
     // A device path stands in the port list as COM1: the link leads every
     // number to it.
     screen.ChoosePort(port.com > 0 ? port.com : 1);

@@ -1,0 +1,247 @@
+// dialset-cli as a script runs it: the program itself, the real serial link
+// over a pseudo-terminal, dialsim as the unit.
+#include <signal.h>
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QProcess>
+#include <chrono>
+#include <fstream>
+
+#include "cli/config_json.h"
+#include "device_state_file.h"
+#include "model/defaults.h"
+#include "model/parameter_list.h"
+#include "palettes/palette_commands.h"
+#include "palettes/palette_fixtures.h"
+#include "palettes/palette_record.h"
+#include "pty_support.h"
+
+namespace dialset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  bool finished = false;
+  QProcess::ExitStatus status = QProcess::CrashExit;
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// A generous limit: the longest command waits 20 s for a unit, and the
+// machine may be loaded.
+constexpr int kCommandLimitMs = 120000;
+
+class CliOverPtyTest : public PtyTest {
+ protected:
+  CliOverPtyTest() : PtyTest("dialset_cli") {}
+
+  CliResult Run(const QStringList& arguments) {
+    QProcess cli;
+    cli.setWorkingDirectory(QString::fromStdString(folder_.string()));
+    cli.start(DIALSET_CLI_PATH, arguments);
+    CliResult result;
+    result.finished = cli.waitForFinished(kCommandLimitMs);
+    if (!result.finished) cli.kill(), cli.waitForFinished(5000);
+    result.status = cli.exitStatus();
+    result.exitCode = cli.exitCode();
+    result.out = cli.readAllStandardOutput().toStdString();
+    result.err = cli.readAllStandardError().toStdString();
+    return result;
+  }
+
+  // The unit holds these records from the start.
+  void SeedUnit(const ParameterList& records) {
+    sim::DeviceRecords held;
+    for (int n = 1; n <= kRecordCount; ++n) held[n - 1] = records[n];
+    ASSERT_TRUE(sim::SaveDeviceRecords(dialsim_->StatePath(), held));
+  }
+
+  ParameterList HeldRecords() {
+    ParameterList records;
+    const auto held = sim::LoadDeviceRecords(dialsim_->StatePath());
+    EXPECT_TRUE(held.has_value());
+    if (held)
+      for (int n = 1; n <= kRecordCount; ++n) records[n] = (*held)[n - 1];
+    return records;
+  }
+
+  void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+  }
+
+  static ParameterList Packed(const UnitConfiguration& green) {
+    ParameterList records;
+    PackParameterList(green, records);
+    return records;
+  }
+};
+
+std::string Describe(const CliResult& r) {
+  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+}
+
+TEST_F(CliOverPtyTest, ReadPrintsTheConfigurationThatTheUnitsRecordsUnpackTo) {
+  const ParameterList records = Packed(FilledGreenArea());
+  SeedUnit(records);
+  StartDialsim();
+
+  const CliResult read = Run({"read", "--port", "COM1", "--format", "json"});
+  ASSERT_TRUE(read.finished);
+  ASSERT_EQ(read.exitCode, 0) << Describe(read);
+  const QJsonDocument printed = QJsonDocument::fromJson(QByteArray::fromStdString(read.out));
+  ASSERT_TRUE(printed.isObject()) << read.out;
+  EXPECT_EQ(printed.object(), YellowAreaToJson(UnpackToYellowArea(records)));
+  // Read by name, as a script would.
+  EXPECT_EQ(printed["RoomNr"].toString(), "0123456789");
+  EXPECT_EQ(printed["BedButt"]["Light"].toString(), "R");
+  EXPECT_EQ(printed["YearIndex"].toInt(), 13);
+  // Statuses and no message: the read went through.
+  EXPECT_NE(read.err.find("Uploading Parameter Nr = 24"), std::string::npos) << read.err;
+  EXPECT_EQ(read.err.find(':'), std::string::npos) << read.err;
+}
+
+TEST_F(CliOverPtyTest, StoreOfAPaletteFileLeavesExactlyItsPackedRecordsInTheUnit) {
+  StartDialsim();
+  WriteFile("ward.palette", kFilledLine);
+
+  const CliResult store = Run({"store", "--port", "COM1", "ward.palette"});
+  ASSERT_TRUE(store.finished);
+  EXPECT_EQ(store.exitCode, 0) << Describe(store);
+  EXPECT_NE(store.err.find("Verify: VERIFY SUCEEDED !\n"), std::string::npos) << store.err;
+
+  // The palette as READ from Palette loads it into the Green Area of a
+  // window started today.
+  const QDate today = QDate::currentDate();
+  const UnitConfiguration green =
+      GreenAreaWithPalette(GreenAreaDefaults({today.year(), today.month(), today.day()}),
+                           *ParsePaletteRecord(kFilledLine).values);
+  const ParameterList expected = Packed(green);
+  const ParameterList held = HeldRecords();
+  for (int n = 1; n <= kRecordCount; ++n) EXPECT_EQ(held[n], expected[n]) << "record " << n;
+  // The window's remembered port is left alone.
+  EXPECT_FALSE(fs::exists(folder_ / "CommPort"));
+}
+
+TEST_F(CliOverPtyTest, AStoreToASilentUnitEndsOnItsTimeOutWithoutStartingADownload) {
+  StartDialsim({"--fault", "silent"});
+  WriteFile("ward.palette", kFilledLine);
+
+  const CliResult store = Run({"store", "--port", "COM1", "ward.palette"});
+  ASSERT_TRUE(store.finished);
+  EXPECT_EQ(store.exitCode, 4) << Describe(store);
+  EXPECT_NE(store.err.find(
+                "Store into Device: TIMEOUT! Check Serial Connection! (Device Soft Version)\n"),
+            std::string::npos)
+      << store.err;
+  const std::string received = dialsim_->Received();
+  EXPECT_NE(received.find('?'), std::string::npos);
+  EXPECT_EQ(received.find('<'), std::string::npos) << received;
+}
+
+TEST_F(CliOverPtyTest, AUnitOfAnotherVersionEndsReadAndStoreWithFive) {
+  StartDialsim({"--fault", "other-version"});
+  WriteFile("ward.palette", kFilledLine);
+  const struct {
+    QStringList arguments;
+    const char* message;
+  } cases[] = {
+      {{"read", "--port", "COM1"},
+       "Read from Device: NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!\n"},
+      {{"store", "--port", "COM1", "ward.palette"},
+       "Store into Device: NOT COMPATIBLE Device Soft Version !\n"},
+  };
+  for (const auto& c : cases) {
+    const CliResult run = Run(c.arguments);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5) << Describe(run);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_EQ(dialsim_->Received().find('<'), std::string::npos);
+}
+
+TEST_F(CliOverPtyTest, VerifyListsExactlyTheFieldsThatDifferFromTheFile) {
+  const ParameterList records = Packed(FilledGreenArea());
+  SeedUnit(records);
+  StartDialsim();
+
+  QJsonObject same = YellowAreaToJson(UnpackToYellowArea(records));
+  WriteFile("same.json", QJsonDocument(same).toJson().toStdString());
+  const CliResult unchanged = Run({"verify", "--port", "COM1", "same.json"});
+  ASSERT_TRUE(unchanged.finished);
+  EXPECT_EQ(unchanged.exitCode, 0) << Describe(unchanged);
+  EXPECT_TRUE(unchanged.out.empty()) << unchanged.out;
+
+  QJsonObject changed = same;
+  QJsonObject pendant = changed["Pendant"].toObject();
+  pendant["PhNr1"] = "401";
+  changed["Pendant"] = pendant;
+  changed["RoomNr"] = "204";
+  changed["MonthIndex"] = 3;
+  WriteFile("changed.json", QJsonDocument(changed).toJson().toStdString());
+  const CliResult differing = Run({"verify", "--port", "COM1", "changed.json"});
+  ASSERT_TRUE(differing.finished);
+  EXPECT_EQ(differing.exitCode, 1) << Describe(differing);
+  EXPECT_EQ(differing.out,
+            "Pendant -- PhNr1: unit \"400\", file \"401\"\n"
+            "RoomNr: unit \"0123456789\", file \"204\"\n"
+            "Month: unit \"DEC\", file \"MAR\"\n");
+  // Verify only reads.
+  EXPECT_EQ(dialsim_->Received().find('<'), std::string::npos);
+}
+
+// Lines of the running batch, read as they come, until `count` or the limit.
+std::vector<std::string> AwaitLines(QProcess& cli, std::string& buffer, size_t count) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  std::vector<std::string> lines;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    cli.waitForReadyRead(200);
+    buffer += cli.readAllStandardOutput().toStdString();
+    lines.clear();
+    size_t start = 0;
+    for (size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(buffer.substr(start, end - start));
+    if (lines.size() >= count || cli.state() == QProcess::NotRunning) break;
+  }
+  return lines;
+}
+
+TEST_F(CliOverPtyTest, EachUnitStoresEveryUnitThatIsPluggedInUntilCtrlC) {
+  StartDialsim();
+  WriteFile("ward.palette", kFilledLine);
+
+  QProcess cli;
+  cli.setWorkingDirectory(QString::fromStdString(folder_.string()));
+  cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  cli.start(DIALSET_CLI_PATH, {"store", "--port", "COM1", "ward.palette", "--each-unit"});
+  ASSERT_TRUE(cli.waitForStarted(10000));
+  std::string buffer;
+
+  ASSERT_EQ(AwaitLines(cli, buffer, 1).size(), 1u) << buffer;
+  // Unplugged, and the next unit (starting from its defaults) plugged in.
+  ASSERT_TRUE(dialsim_->Stop());
+  fs::remove(dialsim_->StatePath());
+  StartDialsim();
+  const auto lines = AwaitLines(cli, buffer, 2);
+  ASSERT_EQ(lines.size(), 2u) << buffer;
+  for (const auto& line : lines) {
+    EXPECT_NE(line.find("\tserial SN-2024/07#A\troom 0123456789\tverified"), std::string::npos)
+        << line;
+  }
+  // The second unit holds the palette too.
+  EXPECT_TRUE(sim::LoadDeviceRecords(dialsim_->StatePath()).has_value());
+
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  // Ended by its own hand, not killed by the signal.
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 0);
+  buffer += cli.readAllStandardOutput().toStdString();
+  EXPECT_EQ(AwaitLines(cli, buffer, 3).size(), 2u) << "no third store: " << buffer;
+}
+
+}  // namespace
+}  // namespace dialset::test
