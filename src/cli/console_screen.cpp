@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "model/field_table.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -9,7 +10,7 @@ namespace dialset {
 namespace {
 
 // The window's version box keeps at most this many characters.
-constexpr size_t kDeviceVersionWidth = 12;
+constexpr int kDeviceVersionWidth = 12;
 constexpr int kBarWidth = 24;
 
 bool IsBlank(char c) {
@@ -127,7 +128,7 @@ bool ConsoleScreen::AskYesNo(std::string_view prompt, std::string_view title) {
 }
 
 void ConsoleScreen::SetDeviceSoftVersion(std::string_view text) {
-  deviceVersion_ = std::string(text.substr(0, kDeviceVersionWidth));
+  deviceVersion_ = CutToWidth(text, kDeviceVersionWidth);
 }
 
 }  // namespace dialset
