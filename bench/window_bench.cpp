@@ -21,17 +21,14 @@
 #include "bench_program.h"
 #include "device_model.h"
 #include "link/port_file.h"
+#include "store_line.h"
 #include "support/dialsim_process.h"
 
 namespace {
 
 using namespace dialset;
-using bench::PrintRow;
-using bench::Program;
+using namespace dialset::bench;
 namespace fs = std::filesystem;
-
-constexpr double kCharacterSeconds = 10.0 / 9600.0;  // start bit, 8 data bits, stop bit
-constexpr double kPauseAfterLastRecord = 1.0;
 
 fs::path FreshFolder(const char* name) {
   const fs::path folder = fs::temp_directory_path() /
@@ -40,73 +37,6 @@ fs::path FreshFolder(const char* name) {
   fs::create_directories(folder);
   WritePortFile(folder, 1);
   return folder;
-}
-
-// What one store with read-back puts on the line, when every wait is met at
-// its first poll: the PC's characters and the unit's, and the unit's pauses.
-struct StoreTraffic {
-  int pcCharacters = 0;
-  int unitCharacters = 0;
-  int answerPauses = 0;  // before the "!" that answers a "?"
-  int gapPauses = 0;     // before each version piece, upload record and download "!"
-};
-
-StoreTraffic ExpectedStoreTraffic() {
-  StoreTraffic t;
-  const int polls = 3;  // before "^", before "<", before the read-back's ">"
-  t.pcCharacters = polls + 1 /* ^ */ + 1 /* < */ + kRecordCount * kRecordLength + 1 /* > */;
-  t.unitCharacters = polls + 12 + 12                        // version record and its end marker
-                     + kRecordCount                         // a "!" before each record stored
-                     + (kRecordCount + 1) * kRecordLength;  // records read back, end marker
-  t.answerPauses = polls;
-  t.gapPauses = 2 + kRecordCount + (kRecordCount + 1);
-  return t;
-}
-
-double WireSeconds(const StoreTraffic& t, const sim::DeviceOptions& unit) {
-  return (t.pcCharacters + t.unitCharacters) * kCharacterSeconds +
-         t.answerPauses * unit.answerSeconds + t.gapPauses * unit.gapSeconds;
-}
-
-// Who the cycle waited for, read from dialsim's log: a stretch that ends in
-// a character from the PC was the PC's turn (its reactions, the question,
-// the fixed pause), one that ends in a character from the unit the unit's
-// (the line's time and the unit's pauses, and the simulator's own delays).
-// Before the first character and after the last it is the PC's.
-struct Turns {
-  double pcSeconds = 0;
-  double unitSeconds = 0;
-  size_t pcCharacters = 0;
-  size_t unitCharacters = 0;
-  struct Long {
-    double from;  // seconds into the cycle
-    double seconds;
-    std::string before;  // the PC's character that ended it
-  };
-  std::vector<Long> longPcTurns;
-};
-
-constexpr double kLongTurn = 0.004;
-
-Turns TurnsOf(const std::vector<test::DialsimProcess::LogLine>& log, double start, double end) {
-  Turns turns;
-  double last = start;
-  for (const auto& line : log) {
-    if (line.at < start || line.at > end) continue;
-    const bool fromPc = line.what == "in";
-    (fromPc ? turns.pcSeconds : turns.unitSeconds) += line.at - last;
-    if (fromPc && line.at - last > kLongTurn)
-      turns.longPcTurns.push_back({last - start, line.at - last, line.bytes.substr(0, 1)});
-    (fromPc ? turns.pcCharacters : turns.unitCharacters) += line.bytes.size();
-    last = line.at;
-  }
-  turns.pcSeconds += end - last;
-  if (end - last > kLongTurn) turns.longPcTurns.push_back({last - start, end - last, ""});
-  return turns;
-}
-
-std::string Milliseconds(double seconds) {
-  return std::to_string(static_cast<long>(seconds * 1000.0 + 0.5));
 }
 
 int StoreCycles(int cycles) {
