@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 build=$PWD/${BUILD_DIR:-build-release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
-cmake --build "$build" --target dialset dialsim -j"$(nproc)"
+cmake --build "$build" --target dialset dialset-cli dialsim -j"$(nproc)"
 
 mkdir -p demo
 cd demo
