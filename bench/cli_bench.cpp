@@ -37,13 +37,7 @@ int StoreCycles(const QString& cli, int cycles) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
-  std::string error;
-  if (!dialsim.Start({"--baud-pace", "--gap", QString::fromStdString(Milliseconds(unit.gapSeconds)),
-                      "--answer", QString::fromStdString(Milliseconds(unit.answerSeconds))},
-                     error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!StartPacedDialsim(dialsim, unit)) return 1;
   const double wire = WireSeconds(ExpectedStoreTraffic(), unit);
   const double lineTime = wire + kPauseAfterLastRecord;
   std::printf("dialset-cli store against dialsim --baud-pace (%d cycles); the line needs %.3f s\n",

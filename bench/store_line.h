@@ -1,6 +1,7 @@
 #pragma once
 // What the store benchmarks share: the time the line needs for one store with
 // read-back, and who a cycle waited for, read from dialsim's log.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,19 @@ inline Turns TurnsOf(const std::vector<test::DialsimProcess::LogLine>& log, doub
 
 inline std::string Milliseconds(double seconds) {
   return std::to_string(static_cast<long>(seconds * 1000.0 + 0.5));
+}
+
+// Starts dialsim at 9600 baud with the unit's own pauses, told out loud so
+// that the line's time above counts the same ones. False, told on stderr,
+// when it does not come up.
+inline bool StartPacedDialsim(test::DialsimProcess& dialsim, const sim::DeviceOptions& unit) {
+  std::string error;
+  if (dialsim.Start({"--baud-pace", "--gap", QString::fromStdString(Milliseconds(unit.gapSeconds)),
+                     "--answer", QString::fromStdString(Milliseconds(unit.answerSeconds))},
+                    error))
+    return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
 }
 
 }  // namespace dialset::bench

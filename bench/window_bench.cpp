@@ -43,13 +43,7 @@ int StoreCycles(int cycles) {
   const sim::DeviceOptions unit;  // the pauses dialsim keeps when not told otherwise
   const fs::path folder = FreshFolder("store");
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
-  std::string error;
-  if (!dialsim.Start({"--baud-pace", "--gap", QString::fromStdString(Milliseconds(unit.gapSeconds)),
-                      "--answer", QString::fromStdString(Milliseconds(unit.answerSeconds))},
-                     error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!StartPacedDialsim(dialsim, unit)) return 1;
   const StoreTraffic expected = ExpectedStoreTraffic();
   const double wire = WireSeconds(expected, unit);
   const double lineTime = wire + kPauseAfterLastRecord;
