@@ -52,26 +52,23 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     // An option's value is the next argument.
-    auto value = [&](std::string_view option) -> std::optional<std::string_view> {
+    auto value = [&]() -> std::optional<std::string_view> {
       if (i + 1 >= argc) return std::nullopt;
-      (void)option;
       return std::string_view(argv[++i]);
     };
-    auto missing = [](std::string_view option) {
-      return std::string(option) + " needs a value";
-    };
+    const std::string missing = std::string(arg) + " needs a value";
     if (arg == "--help" || arg == "-h") {
       args.command = CliCommand::Help;
       return args;
     } else if (arg == "--port") {
-      const auto text = value(arg);
-      if (!text) return missing(arg);
+      const auto text = value();
+      if (!text) return missing;
       auto port = ParsePort(*text);
       if (const auto* error = std::get_if<std::string>(&port)) return *error;
       args.port = std::get<PortArgument>(port);
     } else if (arg == "--format") {
-      const auto text = value(arg);
-      if (!text) return missing(arg);
+      const auto text = value();
+      if (!text) return missing;
       if (*text == "json")
         args.format = ReadFormat::Json;
       else if (*text == "palette")
@@ -81,12 +78,12 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
       else
         return "unknown format \"" + std::string(*text) + "\": json, palette or records";
     } else if (arg == "-o" || arg == "--output") {
-      const auto text = value(arg);
-      if (!text) return missing(arg);
+      const auto text = value();
+      if (!text) return missing;
       args.output = std::filesystem::path(*text);
     } else if (arg == "--from") {
-      const auto text = value(arg);
-      if (!text) return missing(arg);
+      const auto text = value();
+      if (!text) return missing;
       args.from = std::filesystem::path(*text);
     } else if (arg == "--each-unit") {
       args.eachUnit = true;
@@ -100,20 +97,21 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
   }
 
   const std::string name = argv[0];
-  auto misplaced = [&](bool given, std::string_view option) -> std::optional<std::string> {
-    if (given) return std::string(option) + " does not belong to " + name;
-    return std::nullopt;
-  };
   const bool device = args.command == CliCommand::Read || args.command == CliCommand::Store ||
                       args.command == CliCommand::Verify;
   if (device && !args.port) return name + " needs --port PORT";
-  if (!device && args.port) return *misplaced(true, "--port");
-  if (auto e = misplaced(args.command != CliCommand::Read && args.output, "-o")) return *e;
-  if (auto e = misplaced(args.command != CliCommand::Store && args.eachUnit, "--each-unit"))
-    return *e;
-  if (auto e = misplaced(args.command != CliCommand::Palette && (args.json || args.from),
-                         args.json ? "--json" : "--from"))
-    return *e;
+  const struct {
+    bool misplaced;
+    const char* option;
+  } belongings[] = {
+      {!device && args.port.has_value(), "--port"},
+      {args.command != CliCommand::Read && args.output.has_value(), "-o"},
+      {args.command != CliCommand::Store && args.eachUnit, "--each-unit"},
+      {args.command != CliCommand::Palette && args.json, "--json"},
+      {args.command != CliCommand::Palette && args.from.has_value(), "--from"},
+  };
+  for (const auto& b : belongings)
+    if (b.misplaced) return std::string(b.option) + " does not belong to " + name;
   if (args.json && args.from) return std::string("--json and --from exclude each other");
 
   const size_t wanted = args.command == CliCommand::Store || args.command == CliCommand::Verify ||

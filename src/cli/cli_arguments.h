@@ -8,12 +8,12 @@ namespace dialset {
 
 // The exit codes of dialset-cli.
 enum ExitCode : int {
-  kExitDone = 0,          // done (a store: verified)
-  kExitFailed = 1,        // a validation or verify failure, differences found, a file not written
-  kExitUsage = 2,         // wrong arguments, or an input file that cannot be used
+  kExitDone = 0,           // done (a store: verified)
+  kExitFailed = 1,         // a validation or verify failure, differences found, a file not written
+  kExitUsage = 2,          // wrong arguments, or an input file that cannot be used
   kExitPortNotOpened = 3,  // the port could not be opened
-  kExitLinkFailure = 4,   // a time-out or a protocol failure
-  kExitOtherVersion = 5,  // the unit runs another software version
+  kExitLinkFailure = 4,    // a time-out or a protocol failure
+  kExitOtherVersion = 5,   // the unit runs another software version
   kExitInterrupted = 130,  // ended by Ctrl-C (SIGINT) or SIGTERM during a command
 };
 

@@ -222,9 +222,8 @@ int Read(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   const DeviceOutcome outcome = ReadFromDevice(c);
   if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
   std::string error;
-  const std::string text =
-      FormatRead(args.format, session.screen.ReadArea(Area::Yellow), session.state.Parameters,
-                 error);
+  const std::string text = FormatRead(args.format, session.screen.ReadArea(Area::Yellow),
+                                      session.state.Parameters, error);
   if (!error.empty()) {
     session.screen.Say(error);
     return kExitFailed;
@@ -277,8 +276,7 @@ bool AwaitUnit(DeviceSession& session, bool present) {
 }
 
 std::string UnitLine(const UnitConfiguration& unit, std::string_view verdict) {
-  const std::string time =
-      QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+  const std::string time = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
   return time + "\tserial " + Trimmed(unit.SerialNr) + "\troom " + Trimmed(unit.RoomNr) + "\t" +
          std::string(verdict) + "\n";
 }
@@ -293,9 +291,8 @@ int StoreEachUnit(DeviceSession& session, std::FILE* out) {
     session.screen.WriteArea(Area::Yellow, EmptyYellowArea());
     DeviceCommandContext c = session.Context();
     const DeviceOutcome outcome = StoreIntoDevice(c);
-    const std::string verdict = session.Interrupted()
-                                    ? std::string("FAILED: interrupted")
-                                    : std::string(VerdictOf(outcome));
+    const std::string verdict = session.Interrupted() ? std::string("FAILED: interrupted")
+                                                      : std::string(VerdictOf(outcome));
     Print(out, UnitLine(session.screen.ReadArea(Area::Yellow), verdict));
     if (outcome != DeviceOutcome::Done || session.Interrupted()) anyFailed = true;
 
@@ -371,8 +368,9 @@ int Palette(const CliArguments& args, const fs::path& folder, std::FILE* out,
     return kExitDone;
   }
   // A palette keeps no installation date: as in the window, it is today's.
-  Print(out, JsonText(GreenAreaToJson(
-                 GreenAreaWithPalette(GreenAreaDefaults(Today()), *parsed->values))));
+  Print(
+      out,
+      JsonText(GreenAreaToJson(GreenAreaWithPalette(GreenAreaDefaults(Today()), *parsed->values))));
   return kExitDone;
 }
 

@@ -116,13 +116,11 @@ void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title)
 
 void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title,
                                 std::string_view detail) {
-  lastPrompt_ = std::string(prompt);
   WriteLine(MessageLine(prompt, title));
   if (const std::string reason = Trimmed(detail); !reason.empty()) WriteLine("    " + reason);
 }
 
 bool ConsoleScreen::AskYesNo(std::string_view prompt, std::string_view title) {
-  lastPrompt_ = std::string(prompt);
   WriteLine(MessageLine(prompt, title) + " Yes");
   return true;
 }

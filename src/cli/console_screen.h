@@ -22,9 +22,6 @@ class ConsoleScreen : public Screen {
   void ChoosePort(int port) { port_ = port; }
   void ChoosePalette(int palette) { palette_ = palette; }
 
-  // The last message shown, prompt and title as given.
-  const std::string& LastPrompt() const { return lastPrompt_; }
-
   // One line of the program's own, outside the commands' texts.
   void Say(std::string_view line);
 
@@ -57,7 +54,6 @@ class ConsoleScreen : public Screen {
   int port_ = 0;
   int palette_ = 0;
   std::string deviceVersion_;
-  std::string lastPrompt_;
   IndicatorFlags flags_;
 };
 

@@ -18,9 +18,7 @@ class StoppableLink : public SerialLink {
   }
   bool Stopped() const { return stopped_; }
 
-  OpenResult Open(int port) override {
-    return stopped_ ? OpenResult::Failed : inner_->Open(port);
-  }
+  OpenResult Open(int port) override { return stopped_ ? OpenResult::Failed : inner_->Open(port); }
   void Close() override { inner_->Close(); }
   bool IsOpen() const override { return inner_->IsOpen(); }
   void Send(std::string_view bytes) override { inner_->Send(bytes); }

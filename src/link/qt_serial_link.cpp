@@ -84,9 +84,8 @@ OpenResult QtSerialLink::Open(int port) {
     default:
       break;
   }
-  const OpenFailure failure =
-      DescribeOpenFailure(device_.empty() ? port : 0, device, error,
-                          port_.errorString().toStdString());
+  const OpenFailure failure = DescribeOpenFailure(device_.empty() ? port : 0, device, error,
+                                                  port_.errorString().toStdString());
   openFailureDetail_ = failure.detail;
   std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
   return failure.result;

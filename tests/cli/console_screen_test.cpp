@@ -33,9 +33,10 @@ TEST_F(ConsoleScreenTest, MessagesAndStatusesBecomeTrimmedLines) {
                        "Read from Device");
     screen.ShowMessage("  Invalid COM Port Number !  ", "Store into Device",
                        "COM3 is /dev/ttyS2: no such device");
-    screen.ShowMessage("  The Information has NOT been STORED in  Palette Nr   4  !   \n"
-                       "  palette_4 :  disk full  ",
-                       "Store in Palette  ");
+    screen.ShowMessage(
+        "  The Information has NOT been STORED in  Palette Nr   4  !   \n"
+        "  palette_4 :  disk full  ",
+        "Store in Palette  ");
     EXPECT_TRUE(screen.AskYesNo("  STORE in DEVICE !  Device Soft Version Is Correct !  ",
                                 "Store into Device"));
   }

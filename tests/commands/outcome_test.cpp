@@ -63,10 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"StopAfter10", F::StopAfter, 10, "", {}, 1, O::LinkFailure, O::LinkFailure},
         OutcomeCase{"HangUp12", F::HangUp, 12, "", {}, 1, O::LinkFailure, O::LinkFailure},
         OutcomeCase{"NeverReady", F::NeverReady, 0, "", {}, 1, O::Done, O::LinkFailure},
-        OutcomeCase{"WrongEnd", F::WrongEndMarker, 0, "", {}, 1, O::LinkFailure,
-                    O::LinkFailure},
-        OutcomeCase{"OtherVersion", F::None, 0, "Version 24.3", {}, 1, O::OtherVersion,
-                    O::OtherVersion}),
+        OutcomeCase{"WrongEnd", F::WrongEndMarker, 0, "", {}, 1, O::LinkFailure, O::LinkFailure},
+        OutcomeCase{
+            "OtherVersion", F::None, 0, "Version 24.3", {}, 1, O::OtherVersion, O::OtherVersion}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class StoreOutcomeTest : public CommandTest {};
