@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QSerialPortInfo>
 #include <QTimer>
 
 #include "cli/config_file.h"
@@ -18,6 +17,7 @@
 #include "link/port_naming.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
+#include "link/system_port_list.h"
 #include "model/defaults.h"
 #include "model/field_table.h"
 #include "palettes/palette_commands.h"
@@ -312,22 +312,21 @@ int Store(const CliArguments& args, DeviceSession& session, std::FILE* out) {
 }
 
 int Ports(const fs::path& folder, std::FILE* out) {
-  const auto ports = QSerialPortInfo::availablePorts();
-  Print(out, ports.isEmpty() ? "No serial ports found.\n" : "Serial ports found:\n");
-  for (const QSerialPortInfo& port : ports) {
-    std::string line = "  " + port.systemLocation().toStdString();
-    auto add = [&line](const QString& what) {
-      if (!what.isEmpty()) line += "  " + what.toStdString();
-    };
-    add(port.description());
-    add(port.manufacturer());
-    if (!port.serialNumber().isEmpty()) add("serial " + port.serialNumber());
-    if (port.hasVendorIdentifier() && port.hasProductIdentifier())
-      add(QString::asprintf("%04x:%04x", port.vendorIdentifier(), port.productIdentifier()));
+  const std::vector<SystemPort> ports = SystemPortList().Ports();
+  Print(out, ports.empty() ? "No serial ports found.\n" : "Serial ports found:\n");
+  for (const SystemPort& port : ports) {
+    std::string line = "  " + port.path;
+    for (const std::string& what : {port.stableName, port.description, port.manufacturer,
+                                    port.serialNumber.empty() ? "" : "serial " + port.serialNumber,
+                                    UsbIdOf(port), AccessText(port)})
+      if (!what.empty()) line += "  " + what;
     Print(out, line + "\n");
+    if (const std::string advice = AdviceFor(port); !advice.empty())
+      Print(out, "    " + advice + "\n");
   }
   Print(out, "Where COM1 to COM24 lead:\n");
-  for (int n = 1; n <= 24; ++n) Print(out, "  " + DescribePortTarget(folder, n) + "\n");
+  for (int n = 1; n <= kLastCom; ++n)
+    Print(out, "  " + RouteText(RouteOf(folder, n, ports)) + "\n");
   return kExitDone;
 }
 

@@ -193,6 +193,16 @@ TEST_F(CliOverPtyTest, VerifyListsExactlyTheFieldsThatDifferFromTheFile) {
   EXPECT_EQ(dialsim_->Received().find('<'), std::string::npos);
 }
 
+TEST_F(CliOverPtyTest, PortsTellsWhereEveryComLeads) {
+  StartDialsim();
+  const CliResult ports = Run({"ports"});
+  ASSERT_TRUE(ports.finished);
+  EXPECT_EQ(ports.exitCode, 0) << Describe(ports);
+  // dialsim's link in the working folder, and the rest as the window names them.
+  EXPECT_NE(ports.out.find("\n  COM1 \u2192 /dev/pts/"), std::string::npos) << ports.out;
+  EXPECT_NE(ports.out.find("\n  COM24 \u2192 "), std::string::npos) << ports.out;
+}
+
 // Lines of the running batch, read as they come, until `count` or the limit.
 std::vector<std::string> AwaitLines(QProcess& cli, std::string& buffer, size_t count) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
