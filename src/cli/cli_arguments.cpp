@@ -162,7 +162,9 @@ COMn links are).
 
 PORT is COM1 to COM24, found as the window finds it (a COMn link in the
 working folder, else /dev/ttyS(n-1)), or a device path such as /dev/ttyUSB0.
-Status lines and messages go to stderr, results to stdout.
+Status lines and messages go to stderr, results to stdout. Every read and
+store that reaches the unit is kept in dialset-history.sqlite in the working
+folder, as the window keeps it.
 
 Exit codes:
   0  done (a store: verified; verify: no differences)

@@ -9,11 +9,13 @@
 #include "cli/config_file.h"
 #include "cli/config_json.h"
 #include "cli/console_screen.h"
+#include "cli/device_path_history.h"
 #include "cli/signal_watch.h"
 #include "cli/stoppable_link.h"
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
 #include "commands/verify.h"
+#include "history/history_store.h"
 #include "link/port_naming.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -110,7 +112,8 @@ std::string JsonText(const QJsonObject& json) {
 }
 
 // Everything a device command runs with: the console, the real host with the
-// window's 100 ms tick, the port, and Ctrl-C turned into a stop of the port.
+// window's 100 ms tick, the port, the working folder's history as the window
+// keeps it, and Ctrl-C turned into a stop of the port.
 class DeviceSession {
  public:
   DeviceSession(const PortArgument& port, const fs::path& folder, std::FILE* err, bool terminal)
@@ -119,6 +122,8 @@ class DeviceSession {
                           : QtSerialLink::ToDevice(port.device)),
         port_(port),
         folder_(folder),
+        history_(folder),
+        devicePathHistory_(history_, port.device),
         signals_([this] { link.Stop(); }) {
     ticker_.setInterval(100);
     QObject::connect(&ticker_, &QTimer::timeout, [this] { host.SetPollTick(); });
@@ -138,10 +143,16 @@ class DeviceSession {
                                 .host = host,
                                 .state = state,
                                 .folder = folder_,
+                                .history = History(),
                                 .rememberPortChoice = false};
   }
 
   bool Interrupted() const { return link.Stopped(); }
+
+  HistorySink* History() {
+    if (port_.com > 0) return &history_;
+    return &devicePathHistory_;
+  }
 
   // Whether a unit answers a poll now. The port is closed again after.
   bool UnitAnswers() {
@@ -171,6 +182,10 @@ class DeviceSession {
  private:
   PortArgument port_;
   fs::path folder_;
+  // Its problems are told on stderr by the store itself; they change neither
+  // a command's output nor its exit code.
+  HistoryStore history_;
+  DevicePathHistory devicePathHistory_;
   QTimer ticker_;
   SignalWatch signals_;
 };

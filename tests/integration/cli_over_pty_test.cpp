@@ -5,11 +5,14 @@
 #include <QDate>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <chrono>
 #include <fstream>
 
 #include "cli/config_json.h"
 #include "device_state_file.h"
+#include "history/history_store.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "palettes/palette_commands.h"
@@ -191,6 +194,103 @@ TEST_F(CliOverPtyTest, VerifyListsExactlyTheFieldsThatDifferFromTheFile) {
             "Month: unit \"DEC\", file \"MAR\"\n");
   // Verify only reads.
   EXPECT_EQ(dialsim_->Received().find('<'), std::string::npos);
+}
+
+// The working folder's history as the window would find it after the runs.
+std::vector<StoredEvent> HistoryIn(const fs::path& folder) {
+  HistoryStore history(folder);
+  return history.Events();
+}
+
+std::vector<std::string> Vector(const ParameterList& records) {
+  std::vector<std::string> cells;
+  for (int n = 1; n <= kRecordCount; ++n) cells.push_back(records[n]);
+  return cells;
+}
+
+TEST_F(CliOverPtyTest, ReadAndAVerifiedStoreEachLeaveOneEventInTheWorkingFoldersHistory) {
+  StartDialsim();
+  WriteFile("ward.palette", kFilledLine);
+
+  const CliResult store = Run({"store", "--port", "COM1", "ward.palette"});
+  ASSERT_EQ(store.exitCode, 0) << Describe(store);
+  const ParameterList held = HeldRecords();
+  std::vector<StoredEvent> events = HistoryIn(folder_);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event.command, DeviceCommandKind::Store);
+  EXPECT_EQ(events[0].event.outcome, EventOutcome::Verified);
+  EXPECT_EQ(events[0].event.sentCount, kRecordCount);
+  EXPECT_EQ(events[0].event.sent, Vector(held));
+  EXPECT_EQ(events[0].event.received, Vector(held));
+  EXPECT_EQ(events[0].event.port, 1);
+  EXPECT_EQ(events[0].event.portTarget.rfind("COM1 \u2192 /dev/pts/", 0), 0u)
+      << events[0].event.portTarget;
+
+  const CliResult read = Run({"read", "--port", "COM1"});
+  ASSERT_EQ(read.exitCode, 0) << Describe(read);
+  events = HistoryIn(folder_);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event.command, DeviceCommandKind::Read);
+  EXPECT_EQ(events[0].event.outcome, EventOutcome::Read);
+  EXPECT_EQ(events[0].event.received, Vector(held));
+  EXPECT_TRUE(events[0].event.sent.empty());
+  EXPECT_FALSE(events[0].event.unitVersion.empty());
+}
+
+TEST_F(CliOverPtyTest, AFailedStoreAndARunOnADevicePathAreKeptAsTheyHappened) {
+  StartDialsim({"--fault", "other-version"});
+  WriteFile("ward.palette", kFilledLine);
+  const CliResult store = Run({"store", "--port", "COM1", "ward.palette"});
+  ASSERT_EQ(store.exitCode, 5) << Describe(store);
+  ASSERT_TRUE(dialsim_->Stop());
+  StartDialsim();
+  // The port named by its path: the link in the working folder, as a script
+  // could name any device.
+  const std::string device = (folder_ / "COM1").string();
+  const CliResult read = Run({"read", "--port", QString::fromStdString(device)});
+  ASSERT_EQ(read.exitCode, 0) << Describe(read);
+
+  const std::vector<StoredEvent> events = HistoryIn(folder_);
+  ASSERT_EQ(events.size(), 2u);
+  const DeviceEvent& failed = events[1].event;
+  EXPECT_EQ(failed.command, DeviceCommandKind::Store);
+  EXPECT_EQ(failed.outcome, EventOutcome::Failed);
+  EXPECT_EQ(failed.outcomeText, "NOT COMPATIBLE Device Soft Version !");
+  EXPECT_EQ(failed.sentCount, 0);
+  // Kept as the device it was, not as a COM1 of the working folder.
+  const DeviceEvent& onPath = events[0].event;
+  EXPECT_EQ(onPath.command, DeviceCommandKind::Read);
+  EXPECT_EQ(onPath.port, 0);
+  EXPECT_EQ(onPath.portTarget.rfind(device + " \u2192 /dev/pts/", 0), 0u) << onPath.portTarget;
+}
+
+TEST_F(CliOverPtyTest, AHistoryThatCannotBeWrittenChangesNeitherOutputNorExitCode) {
+  const ParameterList records = Packed(FilledGreenArea());
+  SeedUnit(records);
+  StartDialsim();
+  const CliResult kept = Run({"read", "--port", "COM1"});
+  ASSERT_EQ(kept.exitCode, 0) << Describe(kept);
+  ASSERT_TRUE(fs::remove(folder_ / HistoryStore::kFileName));
+
+  // A history file made by a newer program is left alone.
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+    db.setDatabaseName(QString::fromStdString((folder_ / HistoryStore::kFileName).string()));
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
+    QSqlQuery(db).exec(QStringLiteral("CREATE TABLE events (whatever TEXT)"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("newer");
+
+  const CliResult read = Run({"read", "--port", "COM1"});
+  EXPECT_EQ(read.exitCode, 0) << Describe(read);
+  EXPECT_EQ(read.out, kept.out);
+  EXPECT_NE(read.err.find("dialset: history: "), std::string::npos) << read.err;
+  WriteFile("ward.palette", kFilledLine);
+  const CliResult store = Run({"store", "--port", "COM1", "ward.palette"});
+  EXPECT_EQ(store.exitCode, 0) << Describe(store);
+  EXPECT_NE(store.err.find("dialset: history: "), std::string::npos) << store.err;
 }
 
 TEST_F(CliOverPtyTest, PortsTellsWhereEveryComLeads) {

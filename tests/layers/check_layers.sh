@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers, and a folder includes only from the
 # folders below it:  model <- seams <- link <- commands <- window, palettes, history <- app
-# (the console program cli stands beside the window: it never reaches it).
+# (the console program cli stands beside the window and uses the palettes and
+# the history: it never reaches the window).
 # Prints every include that runs against the layers and fails on any.
 set -euo pipefail
 
@@ -16,7 +17,7 @@ declare -A allowed=(
   [palettes]="model seams palettes"
   [window]="model seams link window"
   [history]="model seams link commands history"
-  [cli]="model seams link commands palettes cli"
+  [cli]="model seams link commands palettes history cli"
   [app]="model seams link commands palettes window history app"
 )
 
