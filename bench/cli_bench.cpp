@@ -67,6 +67,7 @@ int StoreCycles(const QString& cli, int cycles) {
         "and the fixed pause included), the unit's %.3f s\n",
         cycle + 1, seconds, seconds / lineTime, verified ? "verified" : "NOT verified",
         turns.pcSeconds, turns.unitSeconds);
+    PrintLongTurns(turns);
     if (!verified) {
       std::printf("    exit %d: %s\n", program.exitCode(),
                   program.readAllStandardError().right(400).constData());

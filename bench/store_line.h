@@ -78,6 +78,14 @@ inline Turns TurnsOf(const std::vector<test::DialsimProcess::LogLine>& log, doub
   return turns;
 }
 
+// One line for each of the PC's turns that took longer than kLongTurn.
+inline void PrintLongTurns(const Turns& turns) {
+  for (const auto& t : turns.longPcTurns) {
+    std::printf("    the PC's turn from %.3f s took %.1f ms, up to ", t.from, t.seconds * 1000.0);
+    std::printf(t.before.empty() ? "the end\n" : "its \"%s\"\n", t.before.c_str());
+  }
+}
+
 inline std::string Milliseconds(double seconds) {
   return std::to_string(static_cast<long>(seconds * 1000.0 + 0.5));
 }

@@ -80,10 +80,7 @@ int StoreCycles(int cycles) {
         "%.3f s\n",
         cycle + 1, seconds, seconds / lineTime, verified ? "verified" : "NOT verified",
         turns.pcCharacters, turns.unitCharacters, turns.pcSeconds, turns.unitSeconds);
-    for (const auto& t : turns.longPcTurns) {
-      std::printf("    the PC's turn from %.3f s took %.1f ms, up to ", t.from, t.seconds * 1000.0);
-      std::printf(t.before.empty() ? "the end\n" : "its \"%s\"\n", t.before.c_str());
-    }
+    PrintLongTurns(turns);
     for (const auto& s : program.shown)
       if (!verified) std::printf("    shown: \"%s\" | \"%s\"\n", s.title.c_str(), s.prompt.c_str());
     if (verified) {
