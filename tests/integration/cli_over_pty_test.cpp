@@ -351,6 +351,14 @@ TEST_F(CliOverPtyTest, EachUnitStoresEveryUnitThatIsPluggedInUntilCtrlC) {
   EXPECT_EQ(cli.exitCode(), 0);
   buffer += cli.readAllStandardOutput().toStdString();
   EXPECT_EQ(AwaitLines(cli, buffer, 3).size(), 2u) << "no third store: " << buffer;
+
+  // Each unit's store is in the history, as the window keeps one.
+  const std::vector<StoredEvent> events = HistoryIn(folder_);
+  ASSERT_EQ(events.size(), 2u);
+  for (const StoredEvent& e : events) {
+    EXPECT_EQ(e.event.command, DeviceCommandKind::Store);
+    EXPECT_EQ(e.event.outcome, EventOutcome::Verified);
+  }
 }
 
 }  // namespace
