@@ -6,12 +6,6 @@ namespace dialset {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::vector<std::string> Records(const ParameterList& list) {
   std::vector<std::string> records;
   for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
@@ -55,7 +49,7 @@ void CommandRecording::Note(std::string_view prompt, std::string_view title) {
 
 // The first message that is not a question tells why a command failed.
 void CommandRecording::NoteMessage(std::string_view prompt, std::string_view title) {
-  if (firstMessage_.empty()) firstMessage_ = Trimmed(prompt);
+  if (firstMessage_.empty()) firstMessage_ = WithoutPadding(prompt);
   Note(prompt, title);
 }
 

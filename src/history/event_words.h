@@ -17,6 +17,12 @@ EventOutcome OutcomeFromWord(const std::string& word);  // Failed for an unknown
 // How the event ended in one line, e.g. "Verify failed at BedButt -- Delay".
 std::string VerdictLine(const DeviceEvent& event);
 
+// A field's name for a reader, e.g. "CALL Button: Delay", "Room #"; for a
+// full source the source's label and the member's, which also stand alone.
+std::string FieldLabel(const Field& field);
+std::string SourceLabel(CallSource source);
+std::string MemberLabel(SourceMember member);
+
 // A field's value in words for a reader who does not know the window:
 // "yes", "green", "1 (highest)", "0.1 min", "600 ms"; "-" when not set.
 std::string ValueInWords(FieldKind kind, const std::string& text);

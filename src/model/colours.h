@@ -26,6 +26,7 @@ constexpr int GreenStrong = Rgb(128, 255, 128);  // maintenance and cancel rows,
 constexpr int CodeBlueRow = Rgb(192, 192, 255);
 constexpr int Orange = Rgb(255, 192, 128);  // Verify and the palette buttons
 constexpr int PaletteList = Rgb(255, 224, 192);
+constexpr int WarningAmber = Rgb(255, 176, 0);  // the history button when the history fails
 constexpr int ExitRed = Rgb(192, 0, 0);
 // The outline of a field that differs from the unit: dark enough to stand out
 // on yellow, green and blue cells, and none of the lights' colours.

@@ -14,6 +14,12 @@ void RemoveSpaces(std::string& value) {
   if (blank != std::string::npos) value.erase(blank);
 }
 
+std::string WithoutPadding(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 namespace {
 
 void PadTo(std::string& text, size_t width) {

@@ -27,6 +27,10 @@ class ParameterList {
 // Cut a text at its first blank (character 32; no other character counts).
 void RemoveSpaces(std::string& value);
 
+// A text without the blanks (character 32) that pad it on either side, as a
+// value without the places that fill it or a prompt without its margins.
+std::string WithoutPadding(std::string_view text);
+
 // Rebuilds cells 1 to 24 from a Green Area configuration.
 void PackParameterList(const UnitConfiguration& green, ParameterList& list);
 

@@ -188,6 +188,9 @@ void MainWindow::ConnectControls() {
   connect(controls_.cancelGreen, &QPushButton::clicked, this, &MainWindow::CancelGreenArea);
   connect(controls_.cancelYellow, &QPushButton::clicked, this, &MainWindow::CancelYellowArea);
   connect(controls_.exit, &QPushButton::clicked, this, &MainWindow::Exit);
+  connect(controls_.history, &QPushButton::clicked, this, [this, run] {
+    if (!commandsLocked_) run(commands_.history);
+  });
 }
 
 void MainWindow::OrderTabStops() {
@@ -327,6 +330,7 @@ void MainWindow::SetCommandsEnabled(bool enabled) {
   }
   for (CaptionButton* button : controls_.Commands()) button->setEnabled(enabled);
   portHints_->SetAssignEnabled(enabled);
+  commandsLocked_ = !enabled;
   if (enabled && focusBeforeCommand_) {
     if (QApplication::focusWidget() == controls_.status)
       focusBeforeCommand_->setFocus(Qt::OtherFocusReason);
@@ -459,6 +463,18 @@ void MainWindow::Exit() {
     deps_.endProgram();
   else
     QCoreApplication::exit(0);
+}
+
+void MainWindow::SetHistoryWarning(std::string_view reason) {
+  CaptionButton& button = *controls_.history;
+  const bool warning = !reason.empty();
+  button.setProperty("warning", warning);
+  button.SetCaption(QString::fromUtf8(warning ? "History\u2026  !" : "History\u2026"));
+  SetBackColour(button, warning ? colour::WarningAmber : colour::PaletteList);
+  button.setToolTip(
+      warning ? QString::fromUtf8("The history is not working as it should:\n") +
+                    QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()))
+              : QString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

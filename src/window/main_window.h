@@ -56,6 +56,10 @@ class MainWindow : public QMainWindow, public Screen {
   // EXIT: closes an open port and ends the program at once.
   void Exit();
 
+  // The history button in its warning state, with the reason in its tooltip;
+  // an empty reason puts it back to normal.
+  void SetHistoryWarning(std::string_view reason);
+
   // What the indicators show now, read from their controls.
   IndicatorScene CurrentScene() const;
 
@@ -95,6 +99,7 @@ class MainWindow : public QMainWindow, public Screen {
   PortHints* portHints_ = nullptr;         // the "Ports…" button and the port list's tooltips
   // The command button that had the focus when the commands were locked.
   QPointer<QWidget> focusBeforeCommand_;
+  bool commandsLocked_ = false;  // READ or STORE is running
 };
 
 }  // namespace dialset

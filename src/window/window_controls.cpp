@@ -455,6 +455,9 @@ void BuildCommandButtons(QWidget& area, WindowControls& c) {
     list->setCurrentIndex(0);
     SetBackColour(*list, colour::PaletteList);
   }
+  c.history = MakeButton(area, "CmdHistory", "", {kPaletteLeft, 5880, kPaletteWidth, 480},
+                         colour::PaletteList);
+  c.history->SetCaption(QString::fromUtf8("History\u2026"));
 }
 
 }  // namespace

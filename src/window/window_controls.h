@@ -34,6 +34,8 @@ struct WindowControls {
   CaptionButton* readFromPalette = nullptr;    // CmdReadPalette
   QComboBox* storePaletteList = nullptr;       // ComboStorePalette
   QComboBox* readPaletteList = nullptr;        // ComboReadPalette
+  // Opens the history of every unit; not one of the command buttons.
+  CaptionButton* history = nullptr;  // CmdHistory
 
   QComboBox* portList = nullptr;            // ComboCOMPORT
   QLabel* status = nullptr;                 // LabelStatus

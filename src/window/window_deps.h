@@ -39,6 +39,9 @@ struct WindowCommands {
   std::function<void()> verify;
   std::function<void()> storeInPalette;
   std::function<void()> readFromPalette;
+  // "History…": opens the history of every unit. Not a command button: it
+  // stays live during READ and STORE but opens nothing while they run.
+  std::function<void()> history;
 };
 
 }  // namespace dialset

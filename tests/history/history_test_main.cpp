@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
-// Qt SQL finds its SQLite driver through the application's plugin paths.
+// Qt SQL finds its SQLite driver through the application's plugin paths; the
+// report lays out its text with the fonts of a GUI application (offscreen).
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -8,11 +8,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "app/command_wiring.h"
 #include "device_state_file.h"
+#include "history/history_store.h"
+#include "history/history_window.h"
 #include "link/port_file.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -36,11 +40,12 @@ void PrintTo(const Shown& s, std::ostream* os) {
   *os << '"' << s.title << "\" | \"" << s.prompt << '"';
 }
 
-// One run of the program: a window with its own host, link and state, in the
-// shared working folder. Questions are answered Yes.
+// One run of the program: a window with its own host, link, state and
+// history, in the shared working folder. Questions are answered Yes.
 struct ProgramRun {
   explicit ProgramRun(const fs::path& folder)
       : link(folder),
+        history(folder),
         window({host, link, state, folder,
                 [] {
                   return CalendarDate{2019, 3, 4};
@@ -50,7 +55,7 @@ struct ProgramRun {
                   shown.push_back({m.prompt, m.title});
                   return true;
                 }}) {
-    WireCommands(window, link, host, state, folder);
+    WireCommands(window, link, host, state, folder, &history);
     window.show();
   }
 
@@ -63,6 +68,7 @@ struct ProgramRun {
 
   QtHost host;
   QtSerialLink link;
+  HistoryStore history;
   DeviceState state;
   std::vector<Shown> shown;
   bool ended = false;
@@ -133,6 +139,82 @@ TEST_F(StoreEndToEndTest, StoredValuesReachTheUnitAndAreProvedByReadingBack) {
   EXPECT_EQ(second.window.ReadArea(Area::Yellow), yellow);
   EXPECT_EQ(second.window.DeviceSoftVersion(), "Version 24.2");
   EXPECT_FALSE(second.link.IsOpen());
+}
+
+TEST_F(StoreEndToEndTest, TheHistoryKeepsWhatTheUnitReceivedAndLoadsAReadAsCopyAndPasteWould) {
+  ProgramRun run(folder_);
+  QTest::keyClicks(run.Control<QLineEdit>("TxtNewFacilityName"), "StMary");
+  QTest::keyClicks(run.Control<QLineEdit>("TxtNewRoomNr"), "117");
+  QTest::keyClicks(run.Control<QLineEdit>("TxtRedButtNewPhNr2"), "5550199");
+  run.Control<QPushButton>("CmdRF1ButtNewLight")->click();
+  run.Control<QPushButton>("CmdStoreNextValues")->click();
+  ASSERT_EQ(run.shown.size(), 2u);
+  ASSERT_EQ(run.shown[1].prompt, "  VERIFY SUCEEDED !  ");
+
+  const auto held = sim::LoadDeviceRecords(dialsim_->StatePath());
+  ASSERT_TRUE(held.has_value());
+  const std::vector<std::string> unitHolds(held->begin(), held->end());
+  auto events = run.history.Events();
+  ASSERT_EQ(events.size(), 1u) << run.history.Problem();
+  EXPECT_EQ(events[0].event.command, DeviceCommandKind::Store);
+  EXPECT_EQ(events[0].event.outcome, EventOutcome::Verified);
+  EXPECT_EQ(events[0].event.sent, unitHolds) << "exactly the records the unit received";
+  EXPECT_EQ(events[0].event.sentCount, kRecordCount);
+  EXPECT_EQ(events[0].event.received, unitHolds) << "the read-back";
+  EXPECT_EQ(events[0].room, "117");
+
+  run.Control<QPushButton>("CmdReadDevice")->click();
+  events = run.history.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event.command, DeviceCommandKind::Read);
+  EXPECT_EQ(events[0].event.received, unitHolds);
+
+  // The Green Area moves on; what Copy & Paste of that READ would give is
+  // what loading its event must give.
+  run.Control<QPushButton>("Com_Cancel")->click();
+  QTest::keyClicks(run.Control<QLineEdit>("TxtNewRoomNr"), "9");
+  const UnitConfiguration moved = run.window.ReadArea(Area::Green);
+  run.Control<QPushButton>("CmdSendYellow2Green")->click();
+  const UnitConfiguration pasted = run.window.ReadArea(Area::Green);
+  ASSERT_NE(pasted, moved);
+  run.window.WriteArea(Area::Green, moved);
+
+  run.Control<QPushButton>("CmdHistory")->click();
+  auto* history = run.window.findChild<HistoryWindow*>();
+  ASSERT_NE(history, nullptr) << "History… opens the history window";
+  auto* list = history->findChild<QTableWidget*>("TableHistoryEvents");
+  ASSERT_NE(list, nullptr);
+  list->selectRow(0);
+  history->findChild<QPushButton*>("CmdHistoryLoad")->click();
+  EXPECT_EQ(run.window.ReadArea(Area::Green), pasted);
+  EXPECT_EQ(run.shown.back().title, "Load into Green Area");
+  history->close();
+}
+
+TEST_F(StoreEndToEndTest, TheHistoryButtonWarnsAndOpensNothingWhileACommandRuns) {
+  // A folder in the history file's place: the history cannot be opened.
+  fs::create_directory(folder_ / HistoryStore::kFileName);
+  ProgramRun run(folder_);
+  auto* button = run.Control<QPushButton>("CmdHistory");
+  EXPECT_FALSE(button->property("warning").toBool());
+
+  // Pressed while READ waits for the unit: it stays live, but opens nothing.
+  bool openedDuringRead = true;
+  QTimer::singleShot(0, &run.window, [&] {
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    openedDuringRead = run.window.findChild<HistoryWindow*>() != nullptr;
+  });
+  run.Control<QPushButton>("CmdReadDevice")->click();
+  EXPECT_FALSE(openedDuringRead);
+  EXPECT_TRUE(run.shown.empty()) << "the READ ended as it would without a history";
+  EXPECT_EQ(run.window.DeviceSoftVersion(), "Version 24.2") << "the READ went through";
+
+  EXPECT_TRUE(button->property("warning").toBool());
+  EXPECT_TRUE(button->toolTip().contains(QString::fromStdString(run.history.Problem())))
+      << button->toolTip().toStdString();
+  button->click();
+  EXPECT_NE(run.window.findChild<HistoryWindow*>(), nullptr) << "opens once the READ has ended";
 }
 
 }  // namespace

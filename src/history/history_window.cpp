@@ -1,0 +1,357 @@
+#include "history_window.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "history/csv_export.h"
+#include "history/event_compare.h"
+#include "history/event_configuration.h"
+#include "history/event_words.h"
+#include "history/report.h"
+#include "model/lights.h"
+
+namespace dialset {
+
+namespace {
+
+constexpr int kGreenAreaChoice = 0;  // the first entry of ComboHistoryCompareWith
+
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+QString Utf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QColor ColourOf(int number) {
+  return QColor(number & 0xff, (number >> 8) & 0xff, (number >> 16) & 0xff);
+}
+
+QTableWidget* MakeTable(const char* name, int rows, const QStringList& columns) {
+  auto* table = new QTableWidget(rows, static_cast<int>(columns.size()));
+  table->setObjectName(QString::fromLatin1(name));
+  table->setHorizontalHeaderLabels(columns);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+void SetCell(QTableWidget& table, int row, int column, const QString& text) {
+  table.setItem(row, column, new QTableWidgetItem(text));
+}
+
+// Where each row of the source form takes its values: a full source's eight
+// members, or the few members of presence, maintenance and cancel in the
+// columns of the same kind.
+struct FormRow {
+  std::string label;
+  std::vector<std::pair<SourceMember, FieldId>> cells;
+  bool codeBlueRow = false;
+};
+
+std::vector<FormRow> FormRows() {
+  std::vector<FormRow> rows;
+  for (int s = 0; s < kFullSourceCount; ++s) {
+    const auto source = static_cast<CallSource>(s);
+    FormRow row{SourceLabel(source), {}, source == CallSource::CodeBlue};
+    for (int m = 0; m < kSourceMemberCount; ++m) {
+      const auto member = static_cast<SourceMember>(m);
+      row.cells.emplace_back(member, SourceField(source, member));
+    }
+    rows.push_back(row);
+  }
+  rows.push_back({SourceLabel(CallSource::StaffIN),
+                  {{SourceMember::PhNr1, UnitField(UnitMember::StaffINPhNr)},
+                   {SourceMember::Delay, UnitField(UnitMember::StaffInOutDelay)},
+                   {SourceMember::Silent, UnitField(UnitMember::StaffInOutSilent)},
+                   {SourceMember::Light, UnitField(UnitMember::StaffINLight)}}});
+  rows.push_back({SourceLabel(CallSource::StaffOUT),
+                  {{SourceMember::PhNr1, UnitField(UnitMember::StaffOUTPhNr)}}});
+  rows.push_back({SourceLabel(CallSource::Maintenance),
+                  {{SourceMember::PhNr1, UnitField(UnitMember::MaintenancePhNr)},
+                   {SourceMember::Delay, UnitField(UnitMember::MaintenanceDelay)}}});
+  rows.push_back({SourceLabel(CallSource::Cancel),
+                  {{SourceMember::PhNr1, UnitField(UnitMember::CancelPhNr)},
+                   {SourceMember::Delay, UnitField(UnitMember::CancelDelay)}}});
+  return rows;
+}
+
+constexpr UnitMember kSiteRows[] = {UnitMember::CancelByPhone, UnitMember::FlashDelay,
+                                    UnitMember::PreFlashDelay, UnitMember::PauseDelay,
+                                    UnitMember::FacilityName,  UnitMember::RoomNr,
+                                    UnitMember::SerialNr,      UnitMember::YearIndex,
+                                    UnitMember::MonthIndex,    UnitMember::DateIndex};
+
+QString EventName(const StoredEvent& e) {
+  return QStringLiteral("%1 %2 (%3)")
+      .arg(Utf8(CommandWord(e.event.command)), Latin1(e.timeLocal), QString::number(e.id));
+}
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
+    : QDialog(parent), deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("HistoryWindow"));
+  setWindowTitle(QStringLiteral("DialSet   History of every unit"));
+  resize(1100, 760);
+
+  auto* filters = new QHBoxLayout;
+  const auto filter = [&](const char* name, const char* label) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setClearButtonEnabled(true);
+    filters->addWidget(new QLabel(QString::fromLatin1(label)));
+    filters->addWidget(edit);
+    connect(edit, &QLineEdit::textChanged, this, &HistoryWindow::Refresh);
+    return edit;
+  };
+  facility_ = filter("TxtHistoryFacility", "Name");
+  room_ = filter("TxtHistoryRoom", "Room #");
+  serial_ = filter("TxtHistorySerial", "Serial #");
+
+  list_ =
+      MakeTable("TableHistoryEvents", 0,
+                {QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Name"),
+                 QStringLiteral("Room #"), QStringLiteral("Serial #"), QStringLiteral("Outcome")});
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(list_, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::ShowSelected);
+
+  about_ = new QLabel;
+  about_->setObjectName(QStringLiteral("LabelHistoryEvent"));
+  about_->setWordWrap(true);
+  about_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  QStringList members;
+  for (int m = 0; m < kSourceMemberCount; ++m)
+    members << Utf8(MemberLabel(static_cast<SourceMember>(m)));
+  const std::vector<FormRow> rows = FormRows();
+  sources_ = MakeTable("TableHistoryForm", static_cast<int>(rows.size()), members);
+  QStringList rowLabels;
+  for (const FormRow& row : rows) rowLabels << Utf8(row.label);
+  sources_->setVerticalHeaderLabels(rowLabels);
+
+  site_ = MakeTable("TableHistorySite", static_cast<int>(std::size(kSiteRows)),
+                    {QStringLiteral("Value")});
+  QStringList siteLabels;
+  for (UnitMember member : kSiteRows) siteLabels << Utf8(FieldLabel(FieldOf(UnitField(member))));
+  site_->setVerticalHeaderLabels(siteLabels);
+
+  compareWith_ = new QComboBox;
+  compareWith_->setObjectName(QStringLiteral("ComboHistoryCompareWith"));
+  const auto button = [this](const char* name, const char* caption, void (HistoryWindow::*act)()) {
+    auto* b = new QPushButton(QString::fromUtf8(caption));
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, act);
+    return b;
+  };
+  load_ = button("CmdHistoryLoad", "Load into Green Area", &HistoryWindow::LoadSelected);
+  compare_ = button("CmdHistoryCompare", "Compare\u2026", &HistoryWindow::CompareSelected);
+  report_ = button("CmdHistoryReport", "Report\u2026", &HistoryWindow::ReportSelected);
+  export_ = button("CmdHistoryExport", "Export CSV\u2026", &HistoryWindow::ExportCsv);
+  auto* close = new QPushButton(QStringLiteral("Close"));
+  close->setObjectName(QStringLiteral("CmdHistoryClose"));
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(load_);
+  actions->addWidget(compare_);
+  actions->addWidget(new QLabel(QStringLiteral("with")));
+  actions->addWidget(compareWith_, 1);
+  actions->addWidget(report_);
+  actions->addWidget(export_);
+  actions->addWidget(close);
+
+  auto* form = new QHBoxLayout;
+  form->addWidget(sources_, 3);
+  form->addWidget(site_, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filters);
+  layout->addWidget(list_, 2);
+  layout->addWidget(about_);
+  layout->addLayout(form, 3);
+  layout->addLayout(actions);
+
+  Refresh();
+}
+
+void HistoryWindow::Refresh() {
+  const auto text = [](const QLineEdit* edit) { return edit->text().toLatin1().toStdString(); };
+  events_ = deps_.store.Events({text(facility_), text(room_), text(serial_)});
+
+  const QSignalBlocker blocker(list_);
+  list_->clearContents();
+  list_->setRowCount(static_cast<int>(events_.size()));
+  compareWith_->clear();
+  compareWith_->addItem(QStringLiteral("the current Green Area"));
+  for (int row = 0; row < static_cast<int>(events_.size()); ++row) {
+    const StoredEvent& e = events_[row];
+    SetCell(*list_, row, 0, Latin1(e.timeLocal));
+    SetCell(*list_, row, 1, Utf8(CommandWord(e.event.command)));
+    SetCell(*list_, row, 2, Latin1(e.facility));
+    SetCell(*list_, row, 3, Latin1(e.room));
+    SetCell(*list_, row, 4, Latin1(e.serial));
+    SetCell(*list_, row, 5, Latin1(VerdictLine(e.event)));
+    compareWith_->addItem(EventName(e));
+  }
+  if (!events_.empty()) list_->selectRow(0);
+  ShowSelected();
+}
+
+const StoredEvent* HistoryWindow::Selected() const {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(events_.size()) || list_->selectedItems().isEmpty())
+    return nullptr;
+  return &events_[row];
+}
+
+void HistoryWindow::ShowSelected() {
+  const StoredEvent* e = Selected();
+  const bool hasRecords = e && !RecordsOf(e->event).empty();
+  load_->setEnabled(hasRecords);
+  compare_->setEnabled(hasRecords);
+  report_->setEnabled(e && e->event.command == DeviceCommandKind::Store && hasRecords);
+  export_->setEnabled(!events_.empty());
+  if (!e) {
+    about_->setText(events_.empty() ? QStringLiteral("No events.") : QString());
+    ShowForm({});
+    return;
+  }
+  const DeviceEvent& event = e->event;
+  QString about = QStringLiteral("%1 on COM%2 (%3), %4 UTC. Unit version: %5. %6.")
+                      .arg(Utf8(CommandWord(event.command)))
+                      .arg(event.port)
+                      .arg(Latin1(event.portTarget), Latin1(e->timeUtc),
+                           event.unitVersion.empty() ? QStringLiteral("not received")
+                                                     : Latin1(event.unitVersion),
+                           Latin1(VerdictLine(event)));
+  if (event.command == DeviceCommandKind::Store)
+    about += QStringLiteral(" Records sent: %1 of 24.").arg(event.sentCount);
+  if (!event.sent.empty())
+    about += QStringLiteral(" The form shows what was sent.");
+  else if (!event.received.empty())
+    about += QStringLiteral(" The form shows what was received.");
+  else
+    about += QStringLiteral(" No records came or went.");
+  about_->setText(about);
+  ShowForm(ConfigurationOf(event));
+}
+
+void HistoryWindow::ShowForm(const UnitConfiguration& unit) {
+  const std::vector<FormRow> rows = FormRows();
+  sources_->clearContents();
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    for (const auto& [member, id] : rows[r].cells) {
+      const std::string& text = TextOf(unit, id);
+      auto* item = new QTableWidgetItem(Latin1(text));
+      if (member == SourceMember::Light)
+        item->setBackground(ColourOf(LightColourFor(IsLightLetter(text) ? text : std::string(),
+                                                    Area::Green, rows[r].codeBlueRow)));
+      sources_->setItem(r, static_cast<int>(member), item);
+    }
+  }
+  for (int r = 0; r < static_cast<int>(std::size(kSiteRows)); ++r)
+    SetCell(*site_, r, 0, Latin1(TextOf(unit, UnitField(kSiteRows[r]))));
+}
+
+void HistoryWindow::LoadSelected() {
+  if (const StoredEvent* e = Selected()) LoadIntoGreenArea(deps_.screen, e->event, deps_.paste);
+}
+
+void HistoryWindow::CompareSelected() {
+  const StoredEvent* e = Selected();
+  if (!e) return;
+  const int choice = compareWith_->currentIndex();
+  UnitConfiguration other;
+  QString otherName;
+  if (choice <= kGreenAreaChoice) {
+    other = AsStored(deps_.screen.ReadArea(Area::Green));
+    otherName = QStringLiteral("Green Area");
+  } else {
+    const StoredEvent& o = events_[choice - 1];
+    other = ConfigurationOf(o.event);
+    otherName = EventName(o);
+  }
+  const std::vector<FieldDifference> differences = Differences(ConfigurationOf(e->event), other);
+
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("DialogHistoryCompare"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Compare"));
+  auto* table = MakeTable("TableHistoryDifferences", static_cast<int>(differences.size()),
+                          {QStringLiteral("Field"), EventName(*e), otherName});
+  for (int r = 0; r < static_cast<int>(differences.size()); ++r) {
+    SetCell(*table, r, 0, Utf8(FieldLabel(FieldOf(differences[r].field))));
+    SetCell(*table, r, 1, Latin1(differences[r].first));
+    SetCell(*table, r, 2, Latin1(differences[r].second));
+  }
+  auto* layout = new QVBoxLayout(dialog);
+  auto* summary =
+      new QLabel(differences.empty() ? QStringLiteral("No field differs.")
+                                     : QStringLiteral("%1 fields differ.").arg(differences.size()));
+  summary->setObjectName(QStringLiteral("LabelHistoryDifferences"));
+  layout->addWidget(summary);
+  layout->addWidget(table);
+  dialog->resize(700, 500);
+  dialog->show();
+}
+
+QString HistoryWindow::AskFileName(const QString& title, const QString& suggested,
+                                   const QString& filter) {
+  if (deps_.saveFileName) return deps_.saveFileName(title, suggested, filter);
+  return QFileDialog::getSaveFileName(this, title, suggested, filter);
+}
+
+void HistoryWindow::Tell(const std::string& prompt, const char* title) {
+  deps_.screen.ShowMessage(prompt, title);
+}
+
+void HistoryWindow::ReportSelected() {
+  const StoredEvent* e = Selected();
+  if (!e || e->event.command != DeviceCommandKind::Store) return;
+  const QString suggested = QString::fromStdString(
+      (deps_.store.File().parent_path() /
+       ("report-" + e->facility + "-" + e->room + "-" + std::to_string(e->id) + ".pdf"))
+          .string());
+  const QString path =
+      AskFileName(QStringLiteral("Report"), suggested, QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty()) return;
+  const std::string why = WriteReport(*e, path.toStdString());
+  if (why.empty())
+    Tell("  Report written:  " + path.toStdString() + "  ", "Report");
+  else
+    Tell("  The report could NOT be written:  " + why + "  ", "Report");
+}
+
+void HistoryWindow::ExportCsv() {
+  const QString suggested =
+      QString::fromStdString((deps_.store.File().parent_path() / "dialset-history.csv").string());
+  const QString path =
+      AskFileName(QStringLiteral("Export CSV"), suggested, QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  // Every event, whatever the filters show.
+  const std::vector<StoredEvent> all = deps_.store.Events();
+  const std::string csv = EventsCsv(all);
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
+      file.commit())
+    Tell("  Exported " + std::to_string(all.size()) + " events:  " + path.toStdString() + "  ",
+         "Export CSV");
+  else
+    Tell("  The CSV file could NOT be written:  " + file.errorString().toStdString() + "  ",
+         "Export CSV");
+}
+
+}  // namespace dialset

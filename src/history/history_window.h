@@ -1,0 +1,72 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "history/history_store.h"
+#include "history/load_event.h"
+#include "seams/screen.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace dialset {
+
+struct HistoryWindowDeps {
+  HistoryStore& store;
+  // The main window: its Green Area, and the way it shows messages.
+  Screen& screen;
+  PasteRule paste;
+  // Asks where a file goes; empty when the user cancels. A file dialog when unset.
+  std::function<QString(const QString& title, const QString& suggested, const QString& filter)>
+      saveFileName;
+};
+
+// The history of every unit: the events, newest first, filtered by facility,
+// room or serial number; the chosen event's whole configuration with the
+// window's labels and its lights in their colours; and what can be done with
+// it: load it into the Green Area, compare it, write its report, export all.
+class HistoryWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit HistoryWindow(HistoryWindowDeps deps, QWidget* parent = nullptr);
+
+  // Reads the events again with the filters as they stand.
+  void Refresh();
+  const StoredEvent* Selected() const;
+
+  void LoadSelected();
+  // Compares the chosen event with the choice of ComboHistoryCompareWith:
+  // the current Green Area, or another event.
+  void CompareSelected();
+  void ReportSelected();
+  void ExportCsv();
+
+ private:
+  void ShowSelected();
+  void ShowForm(const UnitConfiguration& unit);
+  QString AskFileName(const QString& title, const QString& suggested, const QString& filter);
+  void Tell(const std::string& prompt, const char* title);
+
+  HistoryWindowDeps deps_;
+  std::vector<StoredEvent> events_;
+  QLineEdit* facility_ = nullptr;
+  QLineEdit* room_ = nullptr;
+  QLineEdit* serial_ = nullptr;
+  QTableWidget* list_ = nullptr;
+  QLabel* about_ = nullptr;
+  QTableWidget* sources_ = nullptr;
+  QTableWidget* site_ = nullptr;
+  QComboBox* compareWith_ = nullptr;
+  QPushButton* load_ = nullptr;
+  QPushButton* compare_ = nullptr;
+  QPushButton* report_ = nullptr;
+  QPushButton* export_ = nullptr;
+};
+
+}  // namespace dialset

@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+
+#include "seams/history_sink.h"
+#include "seams/screen.h"
+
+namespace dialset {
+
+// How the window sets its Green Area from what a read shows (Copy & Paste):
+// from the configuration read and the Green Area as it is, the new Green Area.
+using PasteRule =
+    std::function<UnitConfiguration(const UnitConfiguration& read, const UnitConfiguration& green)>;
+
+inline constexpr std::string_view kLoadTitle = "Load into Green Area";
+inline constexpr std::string_view kLoadQuestion =
+    "  Load the settings of this event into the Green Area ?  ";
+
+// "Load into Green Area": after a Yes, sets the Green Area from the event's
+// records as Copy & Paste sets it from the Yellow Area: texts and captions,
+// light colours from their letters; the installation date stays. Returns
+// false, with nothing changed, on No or for an event without records.
+bool LoadIntoGreenArea(Screen& screen, const DeviceEvent& event, const PasteRule& paste);
+
+}  // namespace dialset

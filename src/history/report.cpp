@@ -1,0 +1,153 @@
+#include "report.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "history/event_configuration.h"
+#include "history/event_words.h"
+
+namespace dialset {
+
+namespace {
+
+// The unit's texts are single bytes of Latin-1; the PC's own (times, the
+// port's device, the labels) are UTF-8.
+QString UnitHtml(const std::string& latin1) {
+  return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size())).toHtmlEscaped();
+}
+QString Html(const std::string& utf8) {
+  return QString::fromStdString(utf8).toHtmlEscaped();
+}
+
+QString Words(const UnitConfiguration& unit, FieldId id) {
+  return UnitHtml(ValueInWords(FieldOf(id).kind, TextOf(unit, id)));
+}
+
+// A row of cells that never wrap: a phone number or a name split over two
+// lines reads as two.
+QString Row(const QStringList& cells, const char* tag = "td") {
+  QString row = QStringLiteral("<tr>");
+  for (const QString& cell : cells)
+    row += QStringLiteral("<%1 style='white-space: nowrap'>%2</%1>")
+               .arg(QString::fromLatin1(tag), cell);
+  return row + QStringLiteral("</tr>");
+}
+
+QString Table(const QString& rows, const char* style = "") {
+  return QStringLiteral(
+             "<table border='1' cellspacing='0' cellpadding='4' width='100%' style='%1'>")
+             .arg(QString::fromLatin1(style)) +
+         rows + QStringLiteral("</table>");
+}
+
+// One line a full call source: its numbers, delay, redial, silent, light and priority.
+QString SourceTable(const UnitConfiguration& unit) {
+  QStringList head{QStringLiteral("Source")};
+  for (int m = 0; m < kSourceMemberCount; ++m)
+    head << Html(MemberLabel(static_cast<SourceMember>(m)));
+  QString rows = Row(head, "th");
+  for (int s = 0; s < kFullSourceCount; ++s) {
+    const auto source = static_cast<CallSource>(s);
+    QStringList cells{Html(SourceLabel(source))};
+    for (int m = 0; m < kSourceMemberCount; ++m)
+      cells << Words(unit, SourceField(source, static_cast<SourceMember>(m)));
+    rows += Row(cells);
+  }
+  // Nine columns that never wrap: a size smaller keeps them within the page.
+  return Table(rows, "font-size: 8pt");
+}
+
+// A setting a line, with its name.
+QString SettingsTable(const UnitConfiguration& unit, std::initializer_list<UnitMember> members) {
+  QString rows;
+  for (UnitMember member : members) {
+    const FieldId id = UnitField(member);
+    rows += Row({Html(FieldLabel(FieldOf(id))), Words(unit, id)});
+  }
+  return Table(rows);
+}
+
+}  // namespace
+
+QString ReportHtml(const StoredEvent& stored) {
+  const DeviceEvent& event = stored.event;
+  const UnitConfiguration unit = ConfigurationOf(event);
+  QString html = QStringLiteral("<html><body style='font-family: sans-serif; font-size: 9pt'>");
+  html += QStringLiteral("<h2>DialSet commissioning report</h2>");
+  html +=
+      Table(Row({QStringLiteral("Facility"), UnitHtml(stored.facility)}) +
+            Row({QStringLiteral("Room"), UnitHtml(stored.room)}) +
+            Row({QStringLiteral("Serial number"), UnitHtml(stored.serial)}) +
+            Row({QStringLiteral("Stored on (the PC's clock)"),
+                 Html(stored.timeLocal) + QStringLiteral(" &nbsp; (UTC ") + Html(stored.timeUtc) +
+                     QStringLiteral(")")}) +
+            Row({QStringLiteral("Unit's software version"), UnitHtml(event.unitVersion)}) +
+            Row({QStringLiteral("Port"),
+                 QStringLiteral("COM%1 &nbsp; ").arg(event.port) + Html(event.portTarget)}) +
+            Row({QStringLiteral("Records sent"), QStringLiteral("%1 of 24").arg(event.sentCount)}) +
+            Row({QStringLiteral("<b>Verdict</b>"),
+                 QStringLiteral("<b>") + Html(VerdictLine(event)) + QStringLiteral("</b>")}));
+
+  html += QStringLiteral("<h3>Call sources</h3>") + SourceTable(unit);
+  html +=
+      QStringLiteral("<h3>Presence, maintenance and cancel</h3>") +
+      SettingsTable(
+          unit, {UnitMember::StaffINPhNr, UnitMember::StaffINLight, UnitMember::StaffOUTPhNr,
+                 UnitMember::StaffInOutDelay, UnitMember::StaffInOutSilent,
+                 UnitMember::MaintenancePhNr, UnitMember::MaintenanceDelay, UnitMember::CancelPhNr,
+                 UnitMember::CancelDelay, UnitMember::CancelByPhone, UnitMember::CancelAtSource});
+  html += QStringLiteral("<h3>Various delays</h3>") +
+          SettingsTable(
+              unit, {UnitMember::FlashDelay, UnitMember::PreFlashDelay, UnitMember::PauseDelay});
+  html +=
+      QStringLiteral("<h3>Installation date as the unit holds it</h3>") +
+      SettingsTable(unit, {UnitMember::YearIndex, UnitMember::MonthIndex, UnitMember::DateIndex});
+
+  html += QStringLiteral(
+      "<p>&nbsp;</p><table width='100%' cellpadding='6'>"
+      "<tr><td width='50%'>Technician's name:</td><td>Signature:</td></tr>"
+      "<tr><td>______________________________</td><td>______________________________</td></tr>"
+      "</table>");
+  return html + QStringLiteral("</body></html>");
+}
+
+QByteArray ReportPdf(const StoredEvent& stored) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    // The document adds its own margin of 2 cm when it prints.
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setTitle(QStringLiteral("DialSet commissioning report"));
+    writer.setCreator(QStringLiteral("DialSet"));
+    QTextDocument document;
+    document.setHtml(ReportHtml(stored));
+    // Latin text needs no shaping; without it the font's ligatures stay off,
+    // so "fi" stays two letters for whoever searches or copies the report.
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat plain;
+    plain.setFontStyleStrategy(QFont::PreferNoShaping);
+    all.mergeCharFormat(plain);
+    document.print(&writer);
+  }
+  return pdf;
+}
+
+std::string WriteReport(const StoredEvent& stored, const std::filesystem::path& path) {
+  QSaveFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  const QByteArray pdf = ReportPdf(stored);
+  if (file.write(pdf) != pdf.size() || !file.commit()) return file.errorString().toStdString();
+  return {};
+}
+
+}  // namespace dialset

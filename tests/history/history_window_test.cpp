@@ -1,0 +1,168 @@
+#include "history/history_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "history_fixture.h"
+#include "window/area_commands.h"
+
+namespace dialset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HistoryWindowTest : public HistoryTest {
+ protected:
+  // Verified stores into room 204, then into room 311 (serial ZZ-9), then a
+  // READ of that unit, which now holds room 311.
+  void ThreeEvents() {
+    Store();
+    screen.green.RoomNr = "311";
+    screen.green.SerialNr = "ZZ-9";
+    Store();
+    Read();
+  }
+
+  std::unique_ptr<HistoryWindow> Open() {
+    auto window = std::make_unique<HistoryWindow>(HistoryWindowDeps{
+        History(), screen, PastedGreenArea,
+        [this](const QString&, const QString&, const QString&) { return chosenFile; }});
+    window->show();
+    return window;
+  }
+
+  template <typename T>
+  static T* Find(HistoryWindow& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  static QString Cell(QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+  }
+
+  QString chosenFile;
+};
+
+TEST_F(HistoryWindowTest, ListsTheEventsNewestFirstAndShowsTheChosenOnesForm) {
+  ThreeEvents();
+  auto window = Open();
+  auto* list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  ASSERT_EQ(list->rowCount(), 3);
+  EXPECT_EQ(Cell(list, 0, 1), "READ");
+  EXPECT_EQ(Cell(list, 1, 3), "311");
+  EXPECT_EQ(Cell(list, 2, 5), "Verified: the unit holds what was stored");
+
+  auto* form = Find<QTableWidget>(*window, "TableHistoryForm");
+  EXPECT_EQ(form->verticalHeaderItem(0)->text(), "CALL Button");
+  EXPECT_EQ(form->horizontalHeaderItem(0)->text(), "Phone # 1");
+  EXPECT_EQ(Cell(form, 0, 0), "0123456789");
+  EXPECT_EQ(Cell(form, 3, 6), "G") << "Pendant light";
+  EXPECT_EQ(form->item(3, 6)->background().color(), QColor(0, 192, 0));
+  EXPECT_EQ(form->item(5, 6)->background().color(), QColor(192, 192, 255))
+      << "the Code Blue row without a light";
+  auto* site = Find<QTableWidget>(*window, "TableHistorySite");
+  EXPECT_EQ(Cell(site, 5, 0), "311") << "the newest event, the READ, is shown first";
+  EXPECT_EQ(Cell(site, 7, 0), "2007");
+
+  list->selectRow(2);
+  EXPECT_EQ(Cell(site, 5, 0), "204");
+  EXPECT_TRUE(
+      Find<QLabel>(*window, "LabelHistoryEvent")->text().contains("Records sent: 24 of 24"));
+}
+
+TEST_F(HistoryWindowTest, FiltersFindAUnitByFacilityRoomOrSerial) {
+  ThreeEvents();
+  auto window = Open();
+  auto* list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  Find<QLineEdit>(*window, "TxtHistorySerial")->setText("zz");
+  ASSERT_EQ(list->rowCount(), 2) << "the store into ZZ-9 and the READ of it";
+  EXPECT_EQ(Cell(list, 0, 3), "311");
+  EXPECT_EQ(Cell(list, 1, 3), "311");
+  Find<QLineEdit>(*window, "TxtHistoryFacility")->setText("nowhere");
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_FALSE(Find<QPushButton>(*window, "CmdHistoryLoad")->isEnabled());
+  Find<QLineEdit>(*window, "TxtHistorySerial")->clear();
+  Find<QLineEdit>(*window, "TxtHistoryFacility")->setText("stmary");
+  EXPECT_EQ(list->rowCount(), 3);
+}
+
+TEST_F(HistoryWindowTest, LoadIntoGreenAreaAsksAndSetsTheGreenArea) {
+  ThreeEvents();
+  auto window = Open();
+  Find<QTableWidget>(*window, "TableHistoryEvents")->selectRow(1);  // the store into 311
+  const UnitConfiguration before = screen.green;
+  screen.events.clear();
+  Find<QPushButton>(*window, "CmdHistoryLoad")->click();
+  EXPECT_EQ(screen.Messages(), std::vector<std::string>{"ask:" + std::string(kLoadTitle) + "|" +
+                                                        std::string(kLoadQuestion)});
+  EXPECT_EQ(screen.green.RoomNr, "311");
+  EXPECT_EQ(screen.green.SerialNr, "ZZ-9");
+  EXPECT_EQ(screen.green.YearIndex, before.YearIndex);
+}
+
+TEST_F(HistoryWindowTest, CompareShowsEveryDifferingFieldSideBySide) {
+  ThreeEvents();
+  auto window = Open();
+  auto* list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  list->selectRow(2);  // the store into 204
+  auto* with = Find<QComboBox>(*window, "ComboHistoryCompareWith");
+  with->setCurrentIndex(2);  // the store into 311
+  Find<QPushButton>(*window, "CmdHistoryCompare")->click();
+  auto* differences = Find<QTableWidget>(*window, "TableHistoryDifferences");
+  ASSERT_EQ(differences->rowCount(), 2);
+  EXPECT_EQ(Cell(differences, 0, 0), "Room #");
+  EXPECT_EQ(Cell(differences, 0, 1), "204");
+  EXPECT_EQ(Cell(differences, 0, 2), "311");
+  EXPECT_EQ(Cell(differences, 1, 0), "Serial #");
+  qDeleteAll(window->findChildren<QDialog*>(QStringLiteral("DialogHistoryCompare")));
+
+  // The last store against the Green Area as it stands: only what was edited since.
+  list->selectRow(1);
+  screen.green.Source(CallSource::CodeBlue).Prio = "2";
+  with->setCurrentIndex(0);
+  Find<QPushButton>(*window, "CmdHistoryCompare")->click();
+  differences = Find<QTableWidget>(*window, "TableHistoryDifferences");
+  ASSERT_EQ(differences->rowCount(), 1);
+  EXPECT_EQ(Cell(differences, 0, 0), "Code Blue: Priority");
+  EXPECT_EQ(Cell(differences, 0, 1), "6");
+  EXPECT_EQ(Cell(differences, 0, 2), "2");
+}
+
+TEST_F(HistoryWindowTest, ReportAndCsvGoWhereTheUserChose) {
+  ThreeEvents();
+  auto window = Open();
+  auto* report = Find<QPushButton>(*window, "CmdHistoryReport");
+  EXPECT_FALSE(report->isEnabled()) << "a READ has no report";
+  Find<QTableWidget>(*window, "TableHistoryEvents")->selectRow(1);
+  ASSERT_TRUE(report->isEnabled());
+
+  chosenFile = QString::fromStdString((folder / "room311.pdf").string());
+  screen.events.clear();
+  report->click();
+  EXPECT_TRUE(fs::exists(folder / "room311.pdf"));
+  EXPECT_EQ(Bytes(folder / "room311.pdf").substr(0, 5), "%PDF-");
+  ASSERT_EQ(screen.Messages().size(), 1u);
+  EXPECT_NE(screen.Messages()[0].find("Report written"), std::string::npos);
+
+  // The filters narrow the list, never the export.
+  Find<QLineEdit>(*window, "TxtHistoryRoom")->setText("311");
+  chosenFile = QString::fromStdString((folder / "all.csv").string());
+  Find<QPushButton>(*window, "CmdHistoryExport")->click();
+  const std::string csv = Bytes(folder / "all.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4) << csv;
+
+  // Cancelling the file dialog writes nothing and says nothing.
+  chosenFile.clear();
+  screen.events.clear();
+  Find<QPushButton>(*window, "CmdHistoryExport")->click();
+  EXPECT_TRUE(screen.events.empty());
+}
+
+}  // namespace
+}  // namespace dialset::test
