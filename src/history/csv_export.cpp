@@ -60,8 +60,8 @@ std::string EventsCsv(const std::vector<StoredEvent>& events) {
                                  e.timeUtc,
                                  e.timeLocal,
                                  CommandWord(e.event.command),
-                                 "COM" + std::to_string(e.event.port),
-                                 Utf8(e.event.portTarget),
+                                 e.event.port > 0 ? "COM" + std::to_string(e.event.port) : "",
+                                 e.event.portTarget,  // already UTF-8
                                  Utf8(e.event.unitVersion),
                                  OutcomeWord(e.event.outcome),
                                  Utf8(e.event.outcomeText),

@@ -124,6 +124,11 @@ EventOutcome OutcomeFromWord(const std::string& word) {
   return EventOutcome::Failed;
 }
 
+std::string PortText(const DeviceEvent& event) {
+  if (!event.portTarget.empty() || event.port <= 0) return event.portTarget;
+  return "COM" + std::to_string(event.port);
+}
+
 std::string VerdictLine(const DeviceEvent& event) {
   switch (event.outcome) {
     case EventOutcome::Read:

@@ -14,6 +14,11 @@ std::string CommandWord(DeviceCommandKind kind);
 std::string OutcomeWord(EventOutcome outcome);
 EventOutcome OutcomeFromWord(const std::string& word);  // Failed for an unknown word
 
+// The port of an event and where it led, as the port list says it, e.g.
+// "COM3 → /dev/ttyUSB0 (present)"; a command given a device path rather
+// than a COMn has only the path. UTF-8.
+std::string PortText(const DeviceEvent& event);
+
 // How the event ended in one line, e.g. "Verify failed at BedButt -- Delay".
 std::string VerdictLine(const DeviceEvent& event);
 

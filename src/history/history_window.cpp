@@ -229,13 +229,12 @@ void HistoryWindow::ShowSelected() {
     return;
   }
   const DeviceEvent& event = e->event;
-  QString about = QStringLiteral("%1 on COM%2 (%3), %4 UTC. Unit version: %5. %6.")
-                      .arg(Utf8(CommandWord(event.command)))
-                      .arg(event.port)
-                      .arg(Latin1(event.portTarget), Latin1(e->timeUtc),
-                           event.unitVersion.empty() ? QStringLiteral("not received")
-                                                     : Latin1(event.unitVersion),
-                           Latin1(VerdictLine(event)));
+  QString about =
+      QStringLiteral("%1 on %2, %3 UTC. Unit version: %4. %5.")
+          .arg(Utf8(CommandWord(event.command)), Utf8(PortText(event)), Latin1(e->timeUtc),
+               event.unitVersion.empty() ? QStringLiteral("not received")
+                                         : Latin1(event.unitVersion),
+               Latin1(VerdictLine(event)));
   if (event.command == DeviceCommandKind::Store)
     about += QStringLiteral(" Records sent: %1 of 24.").arg(event.sentCount);
   if (!event.sent.empty())

@@ -88,8 +88,7 @@ QString ReportHtml(const StoredEvent& stored) {
                  Html(stored.timeLocal) + QStringLiteral(" &nbsp; (UTC ") + Html(stored.timeUtc) +
                      QStringLiteral(")")}) +
             Row({QStringLiteral("Unit's software version"), UnitHtml(event.unitVersion)}) +
-            Row({QStringLiteral("Port"),
-                 QStringLiteral("COM%1 &nbsp; ").arg(event.port) + Html(event.portTarget)}) +
+            Row({QStringLiteral("Port"), Html(PortText(event))}) +
             Row({QStringLiteral("Records sent"), QStringLiteral("%1 of 24").arg(event.sentCount)}) +
             Row({QStringLiteral("<b>Verdict</b>"),
                  QStringLiteral("<b>") + Html(VerdictLine(event)) + QStringLiteral("</b>")}));

@@ -98,7 +98,7 @@ TEST_F(ExportTest, TheReportTellsTheSiteTheVerdictAndTheSettingsInWords) {
   for (const char* expected :
        {"commissioning report", "StMary", "204", "SN0042",
         "Verified: the unit holds what was stored", "Version 24.2", "24 of 24",
-        events[0].timeLocal.c_str(),
+        events[0].timeLocal.c_str(), "COM1 \u2192 /dev/",  // where the port led, arrow intact
         // settings in words
         "CALL Button", "0123456789", "5 min", "0.1 min", "blue", "green", "1 (highest)",
         "6 (lowest)", "Presence IN/OUT: Silent", "600 ms", "Technician's name", "Signature"})
