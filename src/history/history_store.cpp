@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "history/event_configuration.h"
@@ -123,15 +124,17 @@ bool HistoryStore::Open() {
     Fail("the SQLite driver of Qt is not installed (Debian package libqt6sql6-sqlite)");
     return false;
   }
+  // Every handle on the connection is gone before Close() removes it.
+  std::optional<std::string> cannotOpen;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(QString::fromStdString(File().string()));
-    if (!db.open()) {
-      const std::string why = Describe(db.lastError());
-      Close();
-      Fail("cannot open " + File().string() + ": " + why);
-      return false;
-    }
+    if (!db.open()) cannotOpen = Describe(db.lastError());
+  }
+  if (cannotOpen) {
+    Close();
+    Fail("cannot open " + File().string() + ": " + *cannotOpen);
+    return false;
   }
   open_ = true;
   if (Prepare()) return true;
@@ -143,16 +146,17 @@ bool HistoryStore::Open() {
 // moved aside and a new one made in its place.
 bool HistoryStore::Prepare() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery check(db);
     QSqlError error;
-    if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-      error = check.lastError();
-    } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
-      error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
-                        QSqlError::StatementError, QStringLiteral("11"));
+    {
+      // Closed before a damaged file is moved aside, so no handle is left on it.
+      QSqlQuery check(QSqlDatabase::database(connection_, false));
+      if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+        error = check.lastError();
+      } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
+        error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
+                          QSqlError::StatementError, QStringLiteral("11"));
+      }
     }
-    check.finish();
     if (error.isValid()) {
       if (!IsDamage(error)) {
         Fail("cannot read " + File().string() + ": " + Describe(error));
@@ -162,6 +166,7 @@ bool HistoryStore::Prepare() {
       continue;
     }
 
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery version(db);
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
       Fail("cannot read " + File().string() + ": " + Describe(version.lastError()));

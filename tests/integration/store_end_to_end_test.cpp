@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/command_wiring.h"
@@ -192,29 +194,49 @@ TEST_F(StoreEndToEndTest, TheHistoryKeepsWhatTheUnitReceivedAndLoadsAReadAsCopyA
 }
 
 TEST_F(StoreEndToEndTest, TheHistoryButtonWarnsAndOpensNothingWhileACommandRuns) {
-  // A folder in the history file's place: the history cannot be opened.
-  fs::create_directory(folder_ / HistoryStore::kFileName);
-  ProgramRun run(folder_);
-  auto* button = run.Control<QPushButton>("CmdHistory");
-  EXPECT_FALSE(button->property("warning").toBool());
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;  // the history file's place before the run
+    const char* tooltipSays;
+  };
+  const Case cases[] = {
+      {"a folder where the file should be",
+       [](const fs::path& file) { fs::create_directory(file); }, "history"},
+      {"a damaged file",
+       [](const fs::path& file) {
+         std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+       },
+       ".damaged-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = folder_ / HistoryStore::kFileName;
+    fs::remove_all(file);
+    c.spoil(file);
+    ProgramRun run(folder_);
+    auto* button = run.Control<QPushButton>("CmdHistory");
+    EXPECT_FALSE(button->property("warning").toBool());
 
-  // Pressed while READ waits for the unit: it stays live, but opens nothing.
-  bool openedDuringRead = true;
-  QTimer::singleShot(0, &run.window, [&] {
-    EXPECT_TRUE(button->isEnabled());
+    // Pressed while READ waits for the unit: it stays live, but opens nothing.
+    bool openedDuringRead = true;
+    QTimer::singleShot(0, &run.window, [&] {
+      EXPECT_TRUE(button->isEnabled());
+      button->click();
+      openedDuringRead = run.window.findChild<HistoryWindow*>() != nullptr;
+    });
+    run.Control<QPushButton>("CmdReadDevice")->click();
+    EXPECT_FALSE(openedDuringRead);
+    EXPECT_TRUE(run.shown.empty()) << "the READ ended as it would without a history";
+    EXPECT_EQ(run.window.DeviceSoftVersion(), "Version 24.2") << "the READ went through";
+
+    EXPECT_TRUE(button->property("warning").toBool());
+    EXPECT_TRUE(button->toolTip().contains(QString::fromStdString(run.history.Problem())))
+        << button->toolTip().toStdString();
+    EXPECT_TRUE(button->toolTip().contains(QString::fromLatin1(c.tooltipSays)))
+        << button->toolTip().toStdString();
     button->click();
-    openedDuringRead = run.window.findChild<HistoryWindow*>() != nullptr;
-  });
-  run.Control<QPushButton>("CmdReadDevice")->click();
-  EXPECT_FALSE(openedDuringRead);
-  EXPECT_TRUE(run.shown.empty()) << "the READ ended as it would without a history";
-  EXPECT_EQ(run.window.DeviceSoftVersion(), "Version 24.2") << "the READ went through";
-
-  EXPECT_TRUE(button->property("warning").toBool());
-  EXPECT_TRUE(button->toolTip().contains(QString::fromStdString(run.history.Problem())))
-      << button->toolTip().toStdString();
-  button->click();
-  EXPECT_NE(run.window.findChild<HistoryWindow*>(), nullptr) << "opens once the READ has ended";
+    EXPECT_NE(run.window.findChild<HistoryWindow*>(), nullptr) << "opens once the READ has ended";
+  }
 }
 
 }  // namespace
