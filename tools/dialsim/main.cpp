@@ -2,6 +2,7 @@
 // and for its integration tests without the real unit.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -179,6 +180,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "dialsim: %s -> %s, \"%s\"\n", args.link.c_str(), line.PcEndPath().c_str(),
                args.device.version.c_str());
 
+  // The kernel may add its timer slack (50 µs by default) to every wake; at
+  // one wake a character that adds up to tens of milliseconds over a store,
+  // which a unit's own UART never takes.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   const double start = MonotonicSeconds();
   auto now = [&] { return MonotonicSeconds() - start; };
   char buffer[512];
