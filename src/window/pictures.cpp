@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/colours.h"
+#include "seams/indicator_state.h"
 #include "window/qt_colours.h"
 #include "window/twips.h"
 
@@ -33,9 +34,10 @@ double BasePointSize(QWidget& control) {
   return base.toDouble();
 }
 
+// The controls on the area and those inside the indicator band.
 std::vector<QWidget*> PlacedControls(QWidget& area) {
   std::vector<QWidget*> placed;
-  for (QWidget* child : area.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+  for (QWidget* child : area.findChildren<QWidget*>())
     if (child->property(kTwipsPlaceProperty).isValid()) placed.push_back(child);
   return placed;
 }
@@ -83,38 +85,75 @@ void WorkArea::paintEvent(QPaintEvent*) {
   painter.drawRect(rect().adjusted(half, half, -half, -half));
 }
 
-HandPicture::HandPicture(bool pointsRight, int colour, QWidget* parent)
-    : QWidget(parent), pointsRight_(pointsRight), colour_(colour) {
+namespace {
+// Beyond the swing, so that a hand whose left edge and size are rounded to
+// pixels apart never sticks out of its widget by the pixel they gain.
+constexpr int kRoundingRoom = 30;
+
+TwipsRect SwingOf(bool pointsRight, const TwipsRect& home) {
+  TwipsRect swing = home;
+  swing.width += kHandStep + kRoundingRoom;
+  if (!pointsRight) swing.left -= kHandStep + kRoundingRoom;
+  return swing;
+}
+}  // namespace
+
+HandPicture::HandPicture(bool pointsRight, int colour, const TwipsRect& home, QWidget* parent)
+    : QWidget(parent),
+      pointsRight_(pointsRight),
+      colour_(colour),
+      home_(home),
+      leftTwips_(home.left) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  PlaceInTwips(*this, SwingOf(pointsRight, home));
 }
 
 void HandPicture::SetLeftTwips(int left) {
+  if (left == leftTwips_) return;
   leftTwips_ = left;
-  QRect place = property(kTwipsPlaceProperty).toRect();
-  place.moveLeft(left);
-  setProperty(kTwipsPlaceProperty, place);
-  move(TwipsToPixels(left, logicalDpiX() * ZoomOf(*this)), y());
+  // Asked of the opaque band it stands on, the repaint is of the band's small
+  // rectangle alone; asked of the hand, which is see-through, it would be
+  // drawn down from the window through every control of the work area.
+  if (QWidget* band = parentWidget())
+    band->update(geometry());
+  else
+    update();
+}
+
+QRect HandPicture::HandRect() const {
+  const QRect swing = property(kTwipsPlaceProperty).toRect();
+  const double perInch = logicalDpiX() * ZoomOf(*this);
+  const int width =
+      TwipsToPixels(home_.left + home_.width, perInch) - TwipsToPixels(home_.left, perInch);
+  return {TwipsToPixels(leftTwips_, perInch) - TwipsToPixels(swing.x(), perInch), 0, width,
+          height()};
 }
 
 void HandPicture::paintEvent(QPaintEvent*) {
+  const QRect place = HandRect();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double w = width();
-  const double h = height();
+  painter.translate(place.x(), 0);
+  const double w = place.width();
+  const double h = place.height();
   // Drawn pointing right, mirrored for the green side.
   if (!pointsRight_) {
     painter.translate(w, 0);
     painter.scale(-1, 1);
   }
-  QPainterPath hand;
-  hand.addRoundedRect(QRectF(w * 0.08, h * 0.30, w * 0.45, h * 0.48), w * 0.08, w * 0.08);
-  QPainterPath finger;
-  finger.addRoundedRect(QRectF(w * 0.40, h * 0.30, w * 0.54, h * 0.15), h * 0.07, h * 0.07);
+  if (outlineSize_ != QSizeF(w, h)) {
+    QPainterPath hand;
+    hand.addRoundedRect(QRectF(w * 0.08, h * 0.30, w * 0.45, h * 0.48), w * 0.08, w * 0.08);
+    QPainterPath finger;
+    finger.addRoundedRect(QRectF(w * 0.40, h * 0.30, w * 0.54, h * 0.15), h * 0.07, h * 0.07);
+    outline_ = hand.united(finger);
+    outlineSize_ = QSizeF(w, h);
+  }
   QPainterPath cuff;
   cuff.addRect(QRectF(0, h * 0.34, w * 0.12, h * 0.40));
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(ToQColor(colour_));
-  painter.drawPath(hand.united(finger));
+  painter.drawPath(outline_);
   painter.setBrush(Qt::white);
   painter.drawPath(cuff);
   painter.setPen(QPen(Qt::black, 0.8));

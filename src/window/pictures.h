@@ -1,5 +1,8 @@
 #pragma once
+#include <QPainterPath>
 #include <QWidget>
+
+#include "window/twips.h"
 
 namespace dialset {
 
@@ -33,14 +36,21 @@ class WorkArea : public QWidget {
 };
 
 // A hand that points towards the centre column. It keeps its left position in
-// twips, which the indicator tick reads and moves.
+// twips, which the indicator tick reads and moves. The widget spans the hand's
+// whole swing, its home and one step towards the centre, and never moves: a
+// swing repaints this small rectangle only, where moving a widget would make
+// the window work out again which of the work area's controls cover which.
 class HandPicture : public QWidget {
   Q_OBJECT
  public:
-  HandPicture(bool pointsRight, int colour, QWidget* parent = nullptr);
+  // Places itself over the swing of a hand whose place at home is given.
+  HandPicture(bool pointsRight, int colour, const TwipsRect& home, QWidget* parent);
 
   void SetLeftTwips(int left);
   int LeftTwips() const { return leftTwips_; }
+  // Where the hand is drawn now, in the widget's pixels. It keeps its size
+  // at home as it swings, so that rounding never makes it a pixel wider.
+  QRect HandRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,7 +58,11 @@ class HandPicture : public QWidget {
  private:
   bool pointsRight_;
   int colour_;
-  int leftTwips_ = 0;
+  TwipsRect home_;
+  int leftTwips_;
+  // The outline of hand and finger at the size it was last drawn.
+  QPainterPath outline_;
+  QSizeF outlineSize_;
 };
 
 // The product's mark in the top band.

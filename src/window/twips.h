@@ -37,13 +37,19 @@ struct TwipsRect {
 constexpr const char* kTwipsPlaceProperty = "twipsPlace";
 constexpr const char* kZoomProperty = "zoom";
 
-// The zoom of the work area a control lies on; 1 elsewhere.
+// The zoom of the work area a control lies on, directly or inside a placed
+// control of it; 1 elsewhere.
 inline double ZoomOf(const QWidget& w) {
-  const QWidget* area = w.parentWidget();
-  const QVariant zoom = area ? area->property(kZoomProperty) : QVariant();
-  return zoom.isValid() ? zoom.toDouble() : 1.0;
+  for (const QWidget* outer = w.parentWidget(); outer; outer = outer->parentWidget()) {
+    const QVariant zoom = outer->property(kZoomProperty);
+    if (zoom.isValid()) return zoom.toDouble();
+  }
+  return 1.0;
 }
 
+// Places are twips from the work area's corner. A control inside another
+// placed control (the indicator band) takes the same pixels as it would on
+// the work area itself: both corners are rounded from the area's corner.
 inline QRect ToPixels(const TwipsRect& r, const QWidget& w) {
   const double zoom = ZoomOf(w);
   const double dx = w.logicalDpiX() * zoom;
@@ -51,8 +57,15 @@ inline QRect ToPixels(const TwipsRect& r, const QWidget& w) {
   const int left = TwipsToPixels(r.left, dx);
   const int top = TwipsToPixels(r.top, dy);
   // Right and bottom edges are converted too, so neighbours stay flush.
-  return QRect(QPoint(left, top), QPoint(TwipsToPixels(r.left + r.width, dx) - 1,
+  QRect pixels(QPoint(left, top), QPoint(TwipsToPixels(r.left + r.width, dx) - 1,
                                          TwipsToPixels(r.top + r.height, dy) - 1));
+  const QWidget* outer = w.parentWidget();
+  const QVariant outerPlace = outer ? outer->property(kTwipsPlaceProperty) : QVariant();
+  if (outerPlace.isValid()) {
+    const QRect o = outerPlace.toRect();
+    pixels.translate(-TwipsToPixels(o.x(), dx), -TwipsToPixels(o.y(), dy));
+  }
+  return pixels;
 }
 
 inline void PlaceInTwips(QWidget& w, const TwipsRect& r) {

@@ -34,6 +34,10 @@ constexpr int kCentreWidth = 1455;
 constexpr int kPaletteLeft = 14160;
 constexpr int kPaletteWidth = 1440;
 
+// From the yellow shape's left to the green shape's right, from the top of
+// the green hand to the foot of the yellow hand, both hands swung or not.
+constexpr TwipsRect kIndicatorBandPlace{5520, 1320, 3135, 720};
+
 // The columns of an area. The Green Area has its row labels on the right.
 struct Columns {
   int label;
@@ -390,27 +394,34 @@ void BuildTopBand(QWidget& area, WindowControls& c) {
   SetBackColour(*c.pcSoftVersion, colour::GreenCell);
 }
 
+// The hands, shapes and squares stand on a band of their own that paints the
+// work area's silver grey itself: what they do ten times a second repaints
+// the band alone, never the work area and its controls. No other control lies
+// on the band; their places stay in twips from the work area's corner.
 void BuildIndicators(QWidget& area, WindowControls& c) {
-  c.yellowShape = Place(new QWidget(&area), {5520, 1680, 135, 255}, "ShapeYellow");
+  QWidget& band = *Place(new QWidget(&area), kIndicatorBandPlace, "IndicatorBand");
+  SetBackColour(band, colour::SilverGrey);
+
+  c.yellowShape = Place(new QWidget(&band), {5520, 1680, 135, 255}, "ShapeYellow");
   SetBackColour(*c.yellowShape, colour::YellowCell);
-  c.greenShape = Place(new QWidget(&area), {8520, 1440, 135, 255}, "ShapeGreen");
+  c.greenShape = Place(new QWidget(&band), {8520, 1440, 135, 255}, "ShapeGreen");
   SetBackColour(*c.greenShape, colour::GreenCell);
 
-  c.yellowHand = Place(new HandPicture(true, colour::YellowStrong, &area), {5640, 1560, 480, 480},
-                       "ImgYellowHand");
-  c.yellowHand->SetLeftTwips(kYellowHandHome);
-  c.greenHand = Place(new HandPicture(false, colour::GreenStrong, &area), {8040, 1320, 480, 480},
-                      "ImgGreenHand");
-  c.greenHand->SetLeftTwips(kGreenHandHome);
+  c.yellowHand =
+      new HandPicture(true, colour::YellowStrong, {kYellowHandHome, 1560, 480, 480}, &band);
+  c.yellowHand->setObjectName(QStringLiteral("ImgYellowHand"));
+  c.greenHand =
+      new HandPicture(false, colour::GreenStrong, {kGreenHandHome, 1320, 480, 480}, &band);
+  c.greenHand->setObjectName(QStringLiteral("ImgGreenHand"));
 
   for (int i = 0; i < kDotCount; ++i) {
     QWidget* read =
-        Place(new QWidget(&area), {6600 + 120 * i, 1800, 135, 135}, "PictureReadDevice");
+        Place(new QWidget(&band), {6600 + 120 * i, 1800, 135, 135}, "PictureReadDevice");
     read->setProperty("index", i);
     SetBackColour(*read, colour::YellowCell);
     c.readDots[i] = read;
     QWidget* store =
-        Place(new QWidget(&area), {7440 - 120 * i, 1440, 135, 135}, "PictureStoreInDevice");
+        Place(new QWidget(&band), {7440 - 120 * i, 1440, 135, 135}, "PictureStoreInDevice");
     store->setProperty("index", i);
     SetBackColour(*store, colour::GreenCell);
     c.storeDots[i] = store;
@@ -465,7 +476,6 @@ void BuildCommandButtons(QWidget& area, WindowControls& c) {
 WindowControls BuildControls(QWidget& area) {
   WindowControls c;
   BuildTopBand(area, c);
-  BuildIndicators(area, c);
   BuildAreaLabels(area, Area::Yellow);
   BuildAreaLabels(area, Area::Green);
   BuildCentreLabels(area);
@@ -483,6 +493,9 @@ WindowControls BuildControls(QWidget& area) {
   // Under the Green Area: how many of its fields the unit does not hold.
   c.differences = Place(new QLabel(&area), {8040, 12030, 5880, 300}, "LabelDifferences");
   c.differences->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Last, so that the band lies above every control: a repaint of the band
+  // then has no control above it to look through.
+  BuildIndicators(area, c);
 
   // Names for screen readers and for tools that drive the window, where a
   // control has no caption of its own to be read by.

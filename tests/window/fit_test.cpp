@@ -142,9 +142,10 @@ TEST_F(FitTest, AHandKeepsItsPlaceInTwipsAtEveryZoom) {
     ShowAt(size.width(), size.height());
     const double perTwip = hand->logicalDpiX() * Area().Zoom() / kTwipsPerInch;
     // The timer's tick moves the hand in twips; the zoom turns that into pixels.
-    EXPECT_NEAR(hand->x(), hand->LeftTwips() * perTwip, 1.0) << size.width();
-    EXPECT_NEAR(hand->y(), 1560 * perTwip, 1.0) << size.width();
-    EXPECT_NEAR(hand->width(), 480 * perTwip, 1.0) << size.width();
+    const QRect place = PlaceInArea(*hand);
+    EXPECT_NEAR(place.x(), hand->LeftTwips() * perTwip, 1.0) << size.width();
+    EXPECT_NEAR(place.y(), 1560 * perTwip, 1.0) << size.width();
+    EXPECT_NEAR(place.width(), 480 * perTwip, 1.0) << size.width();
   }
 }
 

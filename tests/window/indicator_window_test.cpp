@@ -12,7 +12,7 @@ class IndicatorWindowTest : public WindowTest {
  protected:
   int LeftInTwips(const char* name) {
     QWidget* widget = Find(name);
-    return PixelsToTwips(widget->x(), widget->logicalDpiX());
+    return PixelsToTwips(PlaceInArea(*widget).x(), widget->logicalDpiX());
   }
   std::vector<int> Lit(const std::string& row) {
     std::vector<int> lit;

@@ -31,8 +31,9 @@ TEST_P(ControlPlace, SitsAtItsTwipsPositionInItsColour) {
   ASSERT_NE(control, nullptr);
   const int dpiX = control->logicalDpiX();
   const int dpiY = control->logicalDpiY();
-  EXPECT_EQ(control->x(), TwipsToPixels(c.left, dpiX)) << c.name;
-  EXPECT_EQ(control->y(), TwipsToPixels(c.top, dpiY)) << c.name;
+  const QRect place = PlaceInArea(*control);
+  EXPECT_EQ(place.x(), TwipsToPixels(c.left, dpiX)) << c.name;
+  EXPECT_EQ(place.y(), TwipsToPixels(c.top, dpiY)) << c.name;
   if (c.back) {
     EXPECT_EQ(BackColourOf(*control), *c.back) << c.name;
   }

@@ -68,6 +68,13 @@ QWidget* WindowTest::Dot(const std::string& row, int index) {
   return nullptr;
 }
 
+QRect WindowTest::PlaceInArea(const QWidget& control) {
+  QWidget* area = Find("ComboCOMPORT")->parentWidget();
+  const auto* hand = qobject_cast<const HandPicture*>(&control);
+  const QRect drawn = hand ? hand->HandRect() : control.rect();
+  return drawn.translated(control.mapTo(area, QPoint(0, 0)));
+}
+
 std::string WindowTest::TextIn(const std::string& name) {
   QWidget* control = Find(name);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text().toStdString();

@@ -73,6 +73,9 @@ class WindowTest : public ::testing::Test {
   }
   // The square of a row of eight (PictureReadDevice, PictureStoreInDevice).
   QWidget* Dot(const std::string& row, int index);
+  // Where a control is drawn, in the work area's pixels: a hand where it
+  // stands now within its swing, any other control at its own place.
+  QRect PlaceInArea(const QWidget& control);
 
   std::string TextIn(const std::string& name);
   void Click(const std::string& name);
