@@ -45,17 +45,19 @@ inline void PrintRow(const std::string& figure, const std::string& measured,
 }
 
 // The row of a silent wait: the share of a core it took, with its wake-ups a
-// second. Returns the program's exit code: 1 when no run completed.
+// second and what else the caller adds. Returns the program's exit code: 1
+// when no run completed.
 inline int PrintIdleRow(const std::string& figure, const std::vector<double>& shares,
-                        const std::vector<double>& wakeUps) {
-  const char* goal = "under 1 % of a core";
+                        const std::vector<double>& wakeUps,
+                        const std::string& goal = "under 1 % of a core",
+                        const std::string& more = "") {
   if (shares.empty()) {
     PrintRow(figure, "no run completed", goal);
     return 1;
   }
   char wakes[64];
   std::snprintf(wakes, sizeof wakes, "; %.0f wake-ups a second", SpreadOf(wakeUps).median);
-  PrintRow(figure, Describe(SpreadOf(shares), "% of a core", "run", 2) + wakes, goal);
+  PrintRow(figure, Describe(SpreadOf(shares), "% of a core", "run", 2) + wakes + more, goal);
   return 0;
 }
 

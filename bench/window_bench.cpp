@@ -7,20 +7,29 @@
 //     own pauses and the fixed second after the last record;
 //  2. the processor time of READ from Device on a silent unit, window and
 //     indicators included, over its 10 s wait;
-//  3. the peak memory of this process, which runs the same window and link.
-// Usage: window_bench [store cycles (5)] [silent reads (2)]
+//  3. the processor time of the window shown with no command, 10 s a run;
+//  4. the peak memory of this process, which runs the same window and link.
+// Beside each processor time, one more run counts the pixels the window
+// painted and prints in its log the widgets that painted the most.
+// Usage: window_bench [store cycles (5)] [silent reads (2)] [idle runs (2)]
+//   a count of 0 leaves that figure out.
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bench_figures.h"
 #include "bench_program.h"
 #include "device_model.h"
 #include "link/port_file.h"
+#include "paint_count.h"
 #include "store_line.h"
 #include "support/dialsim_process.h"
 
@@ -125,6 +134,33 @@ int StoreCycles(int cycles) {
   return 0;
 }
 
+// The processor time of some runs, and apart from them what one more run
+// painted: counting the paints costs time of its own.
+struct WindowCost {
+  std::vector<double> shares, wakeUps;
+  double pixelsPerSecond = -1;
+
+  // Keeps a run's processor time, or tells what the counted run painted.
+  void Add(const std::optional<bench::PaintCount>& painted, double seconds, double share,
+           double wakeUpsPerSecond) {
+    if (!painted) {
+      shares.push_back(share);
+      wakeUps.push_back(wakeUpsPerSecond);
+      return;
+    }
+    pixelsPerSecond = painted->pixels / seconds;
+    std::printf("  counted: %.0f paints and %.0f pixels painted a second, most by\n",
+                painted->events / seconds, pixelsPerSecond);
+    painted->PrintLargest("    ", 6);
+  }
+  int PrintRow(const std::string& figure, const std::string& goal) const {
+    char painted[80] = "";
+    if (pixelsPerSecond >= 0)
+      std::snprintf(painted, sizeof painted, "; %.0f pixels painted a second", pixelsPerSecond);
+    return bench::PrintIdleRow(figure, shares, wakeUps, goal, painted);
+  }
+};
+
 int SilentReads(int runs) {
   const fs::path folder = FreshFolder("silent");
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
@@ -133,10 +169,13 @@ int SilentReads(int runs) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("READ from Device on a silent unit, the real window (%d runs)\n", runs);
-  std::vector<double> shares, wakeUps;
-  for (int run = 0; run < runs; ++run) {
+  std::printf("READ from Device on a silent unit, the real window (%d runs and one counted)\n",
+              runs);
+  WindowCost cost;
+  for (int run = 0; run <= runs; ++run) {
     Program program(folder);
+    std::optional<bench::PaintCount> painted;
+    if (run == runs) painted.emplace();
     const double cpuBefore = bench::ProcessorSeconds();
     const long wakeUpsBefore = program.host.wakeUps;
     const double seconds = program.Click("CmdReadDevice");
@@ -148,17 +187,46 @@ int SilentReads(int runs) {
     std::printf("  read: %.3f s, %.0f wake-ups a second, %.3f %% of a core; %s\n", seconds,
                 wakeUpsPerSecond, share,
                 timedOut ? "ended with the time-out message" : "UNEXPECTED END");
-    if (timedOut) {
-      shares.push_back(share);
-      wakeUps.push_back(wakeUpsPerSecond);
-    }
+    if (timedOut) cost.Add(painted, seconds, share, wakeUpsPerSecond);
   }
   dialsim.Stop();
   fs::remove_all(folder);
   std::printf("\n");
-  const std::string figure =
-      "processor time while READ waits 10 s on a silent device (whole program, indicators running)";
-  return bench::PrintIdleRow(figure, shares, wakeUps);
+  return cost.PrintRow(
+      "processor time while READ waits 10 s on a silent device (whole program, indicators running)",
+      "under 0.5 % of a core");
+}
+
+// The window shown and left alone: no command runs, only its 100 ms tick.
+int IdleWindow(int runs, double seconds) {
+  const fs::path folder = FreshFolder("idle");
+  std::printf("The window shown, no command (%d runs of %.0f s and one counted)\n", runs, seconds);
+  WindowCost cost;
+  for (int run = 0; run <= runs; ++run) {
+    Program program(folder);
+    std::optional<bench::PaintCount> painted;
+    if (run == runs) painted.emplace();
+    long wakeUps = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+    const double cpuBefore = bench::ProcessorSeconds();
+    const double start = program.host.Now();
+    // The program's own event loop, as QApplication::exec runs it.
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = program.host.Now() - start;
+    const double share = 100.0 * (bench::ProcessorSeconds() - cpuBefore) / elapsed;
+    QObject::disconnect(counting);
+    std::printf("  idle: %.3f s, %.0f wake-ups a second, %.3f %% of a core\n", elapsed,
+                wakeUps / elapsed, share);
+    cost.Add(painted, elapsed, share, wakeUps / elapsed);
+  }
+  fs::remove_all(folder);
+  std::printf("\n");
+  return cost.PrintRow(
+      "processor time of the window shown with no command (whole program, its 100 ms tick)",
+      "under 0.2 % of a core");
 }
 
 }  // namespace
@@ -168,8 +236,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int cycles = argc > 1 ? std::atoi(argv[1]) : 5;
   const int silentReads = argc > 2 ? std::atoi(argv[2]) : 2;
-  int failures = StoreCycles(cycles);
-  failures += SilentReads(silentReads);
+  const int idleRuns = argc > 3 ? std::atoi(argv[3]) : 2;
+  int failures = cycles > 0 ? StoreCycles(cycles) : 0;
+  if (silentReads > 0) failures += SilentReads(silentReads);
+  if (idleRuns > 0) failures += IdleWindow(idleRuns, 10.0);
   char peak[64];
   std::snprintf(peak, sizeof peak, "%.1f MB", bench::PeakMegabytes());
   PrintRow("peak memory of the window, link and commands after these runs (max RSS)", peak,
