@@ -54,6 +54,7 @@ TEST(DialsetArguments, HelpPrintsTheUsageAndTheFilesPlace) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.out.startsWith(kUsage)) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains("~/DialSet")) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains("\"dialset-history.sqlite\"")) << run.out.toStdString();
   EXPECT_FALSE(run.out.contains("first-paint"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.filesLeft, QStringList());

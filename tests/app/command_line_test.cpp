@@ -33,8 +33,9 @@ TEST(CommandLine, HelpTellsWhatItIsWhereItsFilesAreAndBothOptions) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->exitCode, 0);
   EXPECT_EQ(answer->err, "");
-  for (const char* part : {"Usage: dialset [--help | --version]\n", "dialler", "working folder",
-                           "~/DialSet", "\"CommPort\"", "  --help ", "  --version "})
+  for (const char* part :
+       {"Usage: dialset [--help | --version]\n", "dialler", "working folder", "~/DialSet",
+        "\"CommPort\"", "\"dialset-history.sqlite\"", "  --help ", "  --version "})
     EXPECT_NE(answer->out.find(part), std::string::npos) << part;
 }
 
