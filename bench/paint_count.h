@@ -24,11 +24,11 @@ class PaintCount : public QObject {
   long pixels = 0;
 
   // The widgets that painted the most pixels, most first: "name: pixels".
-  void PrintLargest(const char* indent, size_t how_many) const {
+  void PrintLargest(const char* indent, size_t howMany) const {
     std::vector<std::pair<long, std::string>> largest;
     for (const auto& [name, painted] : pixelsOf_) largest.emplace_back(painted, name);
     std::sort(largest.rbegin(), largest.rend());
-    for (size_t i = 0; i < largest.size() && i < how_many; ++i)
+    for (size_t i = 0; i < largest.size() && i < howMany; ++i)
       std::printf("%s%s: %ld pixels in %ld paints\n", indent, largest[i].second.c_str(),
                   largest[i].first, eventsOf_.at(largest[i].second));
   }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds DialSet for release and prints one table of its performance figures:
-# processor time while waiting on a silent device, the delay from the
-# device's "!" to the PC's next byte, the store cycle against the time the
-# line needs at 9600 baud (the window and dialset-cli), the time from start
-# to the first window, and peak memory. It prints figures; it passes or fails nothing.
+# processor time while waiting on a silent device and with the window left
+# alone, the delay from the device's "!" to the PC's next byte, the store
+# cycle against the time the line needs at 9600 baud (the window and
+# dialset-cli), the time from start to the first window, and peak memory. It
+# prints figures; it passes or fails nothing.
 #
 # Usage: bench/run_benchmarks.sh [--quick]
 #   --quick   fewer and shorter runs, to see that everything works
@@ -12,9 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 
-idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 starts=10 cli_stores=6
+idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6
 if [[ ${1:-} == --quick ]]; then
-  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 starts=3 cli_stores=1
+  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1
 elif [[ $# -gt 0 ]]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 2
@@ -46,7 +47,7 @@ run() {
 }
 
 run "the link" "$build/bench/link_bench" "$idle_seconds" "$downloads" "$idle_runs"
-run "the window" "$build/bench/window_bench" "$store_cycles" "$silent_reads"
+run "the window" "$build/bench/window_bench" "$store_cycles" "$silent_reads" "$idle_windows"
 run "dialset-cli" "$build/bench/cli_bench" "$build/src/cli/dialset-cli" "$cli_stores"
 run "start-up" env QT_QPA_PLATFORM=offscreen \
   "$build/bench/startup_bench" "$build/src/app/dialset" "$starts"
