@@ -20,11 +20,13 @@ echo "package: $(basename "$package")"
 
 # What the package holds.
 dpkg-deb -c "$package" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
-for path in /usr/bin/dialset /usr/bin/dialsim /usr/libexec/dialset/dialset-launcher \
+for path in /usr/bin/dialset /usr/bin/dialset-cli /usr/bin/dialsim \
+    /usr/libexec/dialset/dialset-launcher \
     /usr/share/applications/$app_id.desktop \
     /usr/share/icons/hicolor/scalable/apps/$app_id.svg \
     /usr/share/metainfo/$app_id.metainfo.xml \
-    /usr/share/man/man1/dialset.1.gz /usr/share/man/man1/dialsim.1.gz \
+    /usr/share/man/man1/dialset.1.gz /usr/share/man/man1/dialset-cli.1.gz \
+    /usr/share/man/man1/dialsim.1.gz \
     /usr/share/doc/dialset/copyright; do
   grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
 done
@@ -56,7 +58,7 @@ grep -qx "Exec=/usr/libexec/dialset/dialset-launcher" \
   "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry does not start the launcher"
 
 # The manual pages as man reads them: no warnings from the formatter.
-for page in dialset dialsim; do
+for page in dialset dialset-cli dialsim; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
     man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
@@ -66,6 +68,7 @@ done
 version=$("$root/usr/bin/dialset" --version) || fail "dialset --version ended with $?"
 [ "$version" = "DialSet 24.2" ] || fail "dialset --version printed \"$version\""
 "$root/usr/bin/dialsim" --help >/dev/null || fail "dialsim --help ended with $?"
+"$root/usr/bin/dialset-cli" --help >/dev/null || fail "dialset-cli --help ended with $?"
 
 # The menu's launcher in a home without DialSet: it makes ~/DialSet and the
 # program works there (start-up writes "CommPort"), not in the folder it was
