@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The manual pages keep up with the programs: every option that
-# `dialset --help` and `dialsim --help` name, every file they name in double
+# `dialset --help`, `dialset-cli --help` and `dialsim --help` name, every
+# file they name in double
 # quotes, and every fault of dialsim, appears in the program's manual page as
 # man shows it.
 set -euo pipefail
 
-packaging=${1:?usage: check_man_pages.sh PACKAGING_DIR DIALSET DIALSIM}
+packaging=${1:?usage: check_man_pages.sh PACKAGING_DIR DIALSET DIALSIM DIALSET_CLI}
 dialset=${2:?}
 dialsim=${3:?}
+dialset_cli=${4:?}
 status=0
 
 check() {  # program, its help text
@@ -28,4 +30,5 @@ check() {  # program, its help text
 
 check dialset "$("$dialset" --help)"
 check dialsim "$("$dialsim" --help)"
+check dialset-cli "$("$dialset_cli" --help)"
 exit $status
