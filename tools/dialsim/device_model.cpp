@@ -169,9 +169,11 @@ double DeviceModel::Queue(std::string bytes, double earliest) {
     pending_.push_back({start, std::move(bytes), false});
   } else {
     // On a paced line the PC sees the characters one at a time.
+    bool first = true;
     for (char c : bytes) {
       start += perCharacter;
-      pending_.push_back({start, std::string(1, c), false});
+      pending_.push_back({start, std::string(1, c), false, !first});
+      first = false;
     }
   }
   lineFreeAt_ = start;

@@ -34,6 +34,9 @@ struct Emission {
   double at = 0;
   std::string bytes;
   bool hangUp = false;
+  // A paced character that follows the one before it with no pause: the
+  // unit's UART clocks it out on time however late this process wakes.
+  bool followsOn = false;
 };
 
 // The dialler as the PC meets it on the serial line: one state machine with

@@ -189,11 +189,13 @@ int main(int argc, char** argv) {
   char buffer[512];
   for (;;) {
     // One piece at a time: when this process woke late, what follows keeps
-    // its pause after this piece instead of running into it.
+    // its pause after this piece instead of running into it. The characters
+    // within a piece keep their own times, as a UART's do, so a late wake
+    // does not stretch the whole record.
     while (const auto next = device.TakeNextDue(now())) {
       const Emission& e = *next;
       const double lateness = now() - e.at;
-      if (lateness > 0) device.Postpone(lateness);
+      if (lateness > 0 && !e.followsOn) device.Postpone(lateness);
       if (e.hangUp) {
         if (log) log->Write(MonotonicSeconds(), "hang-up", {});
         if (!line.HangUpAndReturn(error)) {
