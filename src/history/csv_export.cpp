@@ -4,6 +4,7 @@
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
+#include "history/unit_text.h"
 #include "model/field_table.h"
 
 namespace dialset {
@@ -12,9 +13,7 @@ namespace {
 
 // The configuration's texts are single bytes, one a character.
 std::string Utf8(const std::string& latin1) {
-  return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()))
-      .toUtf8()
-      .toStdString();
+  return UnitText(latin1).toUtf8().toStdString();
 }
 
 bool IsSiteField(FieldId id) {

@@ -14,18 +14,14 @@
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
+#include "history/unit_text.h"
 
 namespace dialset {
 
 namespace {
 
-// Records and texts travel as single bytes, one a character; Latin-1 keeps
-// every byte as it came.
-QString ToQ(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 std::string FromQ(const QVariant& value) {
-  return value.toString().toLatin1().toStdString();
+  return UnitBytes(value.toString());
 }
 
 const char* const kSchema[] = {
@@ -251,19 +247,19 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
       "INSERT INTO events (time_utc, time_local, command, port, port_target, unit_version,"
       " facility, room, serial, sent_count, outcome, outcome_text, messages)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-  const QVariant values[] = {ToQ(stored.timeUtc),
-                             ToQ(stored.timeLocal),
+  const QVariant values[] = {UnitText(stored.timeUtc),
+                             UnitText(stored.timeLocal),
                              QString::fromStdString(CommandWord(event.command)),
                              event.port,
                              QString::fromStdString(event.portTarget),
-                             ToQ(event.unitVersion),
-                             ToQ(stored.facility),
-                             ToQ(stored.room),
-                             ToQ(stored.serial),
+                             UnitText(event.unitVersion),
+                             UnitText(stored.facility),
+                             UnitText(stored.room),
+                             UnitText(stored.serial),
                              event.sentCount,
                              QString::fromStdString(OutcomeWord(event.outcome)),
-                             ToQ(event.outcomeText),
-                             ToQ(Join(event.messages))};
+                             UnitText(event.outcomeText),
+                             UnitText(Join(event.messages))};
   for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
   if (written && !(written = insert.exec())) error = insert.lastError();
   const QVariant id = insert.lastInsertId();
@@ -277,7 +273,7 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
       record.bindValue(0, id);
       record.bindValue(1, QString::fromLatin1(direction));
       record.bindValue(2, static_cast<int>(n + 1));
-      record.bindValue(3, ToQ(records[n]));
+      record.bindValue(3, UnitText(records[n]));
       if (!(written = record.exec())) error = record.lastError();
     }
   };
@@ -315,9 +311,9 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
       " WHERE instr(lower(facility), lower(?)) > 0 AND instr(lower(room), lower(?)) > 0"
       " AND instr(lower(serial), lower(?)) > 0 ORDER BY id DESC"));
   // instr() finds an empty text at 1, so an empty filter matches everything.
-  query.bindValue(0, ToQ(filter.facility));
-  query.bindValue(1, ToQ(filter.room));
-  query.bindValue(2, ToQ(filter.serial));
+  query.bindValue(0, UnitText(filter.facility));
+  query.bindValue(1, UnitText(filter.room));
+  query.bindValue(2, UnitText(filter.serial));
   if (!query.exec()) {
     Fail("cannot read " + File().string() + ": " + Describe(query.lastError()));
     return events;

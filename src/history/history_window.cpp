@@ -17,6 +17,7 @@
 #include "history/event_configuration.h"
 #include "history/event_words.h"
 #include "history/report.h"
+#include "history/unit_text.h"
 #include "model/lights.h"
 
 namespace dialset {
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int kGreenAreaChoice = 0;  // the first entry of ComboHistoryCompareWith
 
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 QString Utf8(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -93,7 +91,7 @@ constexpr UnitMember kSiteRows[] = {UnitMember::CancelByPhone, UnitMember::Flash
 
 QString EventName(const StoredEvent& e) {
   return QStringLiteral("%1 %2 (%3)")
-      .arg(Utf8(CommandWord(e.event.command)), Latin1(e.timeLocal), QString::number(e.id));
+      .arg(Utf8(CommandWord(e.event.command)), UnitText(e.timeLocal), QString::number(e.id));
 }
 
 }  // namespace
@@ -187,7 +185,7 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
 }
 
 void HistoryWindow::Refresh() {
-  const auto text = [](const QLineEdit* edit) { return edit->text().toLatin1().toStdString(); };
+  const auto text = [](const QLineEdit* edit) { return UnitBytes(edit->text()); };
   events_ = deps_.store.Events({text(facility_), text(room_), text(serial_)});
 
   const QSignalBlocker blocker(list_);
@@ -197,12 +195,12 @@ void HistoryWindow::Refresh() {
   compareWith_->addItem(QStringLiteral("the current Green Area"));
   for (int row = 0; row < static_cast<int>(events_.size()); ++row) {
     const StoredEvent& e = events_[row];
-    SetCell(*list_, row, 0, Latin1(e.timeLocal));
+    SetCell(*list_, row, 0, UnitText(e.timeLocal));
     SetCell(*list_, row, 1, Utf8(CommandWord(e.event.command)));
-    SetCell(*list_, row, 2, Latin1(e.facility));
-    SetCell(*list_, row, 3, Latin1(e.room));
-    SetCell(*list_, row, 4, Latin1(e.serial));
-    SetCell(*list_, row, 5, Latin1(VerdictLine(e.event)));
+    SetCell(*list_, row, 2, UnitText(e.facility));
+    SetCell(*list_, row, 3, UnitText(e.room));
+    SetCell(*list_, row, 4, UnitText(e.serial));
+    SetCell(*list_, row, 5, UnitText(VerdictLine(e.event)));
     compareWith_->addItem(EventName(e));
   }
   if (!events_.empty()) list_->selectRow(0);
@@ -231,10 +229,10 @@ void HistoryWindow::ShowSelected() {
   const DeviceEvent& event = e->event;
   QString about =
       QStringLiteral("%1 on %2, %3 UTC. Unit version: %4. %5.")
-          .arg(Utf8(CommandWord(event.command)), Utf8(PortText(event)), Latin1(e->timeUtc),
+          .arg(Utf8(CommandWord(event.command)), Utf8(PortText(event)), UnitText(e->timeUtc),
                event.unitVersion.empty() ? QStringLiteral("not received")
-                                         : Latin1(event.unitVersion),
-               Latin1(VerdictLine(event)));
+                                         : UnitText(event.unitVersion),
+               UnitText(VerdictLine(event)));
   if (event.command == DeviceCommandKind::Store)
     about += QStringLiteral(" Records sent: %1 of 24.").arg(event.sentCount);
   if (!event.sent.empty())
@@ -253,7 +251,7 @@ void HistoryWindow::ShowForm(const UnitConfiguration& unit) {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     for (const auto& [member, id] : rows[r].cells) {
       const std::string& text = TextOf(unit, id);
-      auto* item = new QTableWidgetItem(Latin1(text));
+      auto* item = new QTableWidgetItem(UnitText(text));
       if (member == SourceMember::Light)
         item->setBackground(ColourOf(LightColourFor(IsLightLetter(text) ? text : std::string(),
                                                     Area::Green, rows[r].codeBlueRow)));
@@ -261,7 +259,7 @@ void HistoryWindow::ShowForm(const UnitConfiguration& unit) {
     }
   }
   for (int r = 0; r < static_cast<int>(std::size(kSiteRows)); ++r)
-    SetCell(*site_, r, 0, Latin1(TextOf(unit, UnitField(kSiteRows[r]))));
+    SetCell(*site_, r, 0, UnitText(TextOf(unit, UnitField(kSiteRows[r]))));
 }
 
 void HistoryWindow::LoadSelected() {
@@ -292,8 +290,8 @@ void HistoryWindow::CompareSelected() {
                           {QStringLiteral("Field"), EventName(*e), otherName});
   for (int r = 0; r < static_cast<int>(differences.size()); ++r) {
     SetCell(*table, r, 0, Utf8(FieldLabel(FieldOf(differences[r].field))));
-    SetCell(*table, r, 1, Latin1(differences[r].first));
-    SetCell(*table, r, 2, Latin1(differences[r].second));
+    SetCell(*table, r, 1, UnitText(differences[r].first));
+    SetCell(*table, r, 2, UnitText(differences[r].second));
   }
   auto* layout = new QVBoxLayout(dialog);
   auto* summary =

@@ -11,6 +11,7 @@
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
+#include "history/unit_text.h"
 
 namespace dialset {
 
@@ -19,7 +20,7 @@ namespace {
 // The unit's texts are single bytes of Latin-1; the PC's own (times, the
 // port's device, the labels) are UTF-8.
 QString UnitHtml(const std::string& latin1) {
-  return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size())).toHtmlEscaped();
+  return UnitText(latin1).toHtmlEscaped();
 }
 QString Html(const std::string& utf8) {
   return QString::fromStdString(utf8).toHtmlEscaped();
