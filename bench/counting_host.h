@@ -11,6 +11,10 @@ class CountingHost : public QtHost {
     ++wakeUps;
     QtHost::LetEventsRun();
   }
+  void LetEventsRunUntil(double deadline) override {
+    ++wakeUps;
+    QtHost::LetEventsRunUntil(deadline);
+  }
   long wakeUps = 0;
 };
 

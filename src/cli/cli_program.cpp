@@ -125,6 +125,7 @@ class DeviceSession {
         history_(folder),
         devicePathHistory_(history_, port.device),
         signals_([this] { link.Stop(); }) {
+    ticker_.setTimerType(Qt::PreciseTimer);  // steady, as the window's tick
     ticker_.setInterval(100);
     QObject::connect(&ticker_, &QTimer::timeout, [this] { host.SetPollTick(); });
     ticker_.start();

@@ -23,8 +23,10 @@ constexpr const char* kRecordTimeoutPrompt =
     "  TIMEOUT!   Check Serial Connection ! (Waiting for Ready ...)  ";
 
 constexpr double kPollIntervalSeconds = 0.1;  // the timer's tick
-// Clock readings a hair short of a whole interval still count as one.
-constexpr double kPollIntervalSlack = 1e-6;
+// A tick a little short of a whole interval after the last "?" still counts
+// as one: the timer's ticks vary by a millisecond or so, and a unit answers
+// within a few milliseconds, long before this margin matters.
+constexpr double kPollIntervalSlack = 0.003;
 // How long the answers to polls still in flight are awaited after the ready
 // mark: two tick intervals, longer than a unit takes to answer.
 constexpr double kAnswersInFlightSeconds = 0.2;
@@ -47,7 +49,7 @@ Arrival AwaitCharacters(LinkContext& c, int count, double deadline) {
     // What is already waiting is looked at before anything is waited for:
     // a PC that was busy past the limit still finds what came meanwhile.
     if (c.link.IsOpen() && c.link.ReceivedCount() >= count) return Arrival::Arrived;
-    c.host.LetEventsRun();
+    c.host.LetEventsRunUntil(deadline);
     if (c.host.Now() > deadline) return Arrival::TimeUp;
     if (!c.link.IsOpen()) return Arrival::PortClosed;
   }
@@ -63,7 +65,7 @@ Arrival AwaitPending(LinkContext& c, std::string& pending, size_t count, double 
       pending += c.link.TakeInput();
       continue;
     }
-    c.host.LetEventsRun();
+    c.host.LetEventsRunUntil(deadline);
     if (c.host.Now() > deadline) return Arrival::TimeUp;
     if (!c.link.IsOpen()) return Arrival::PortClosed;
   }
@@ -125,10 +127,19 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
         c.host.NotePollSent(c.host.Now());
         continue;
       }
-      c.host.LetEventsRunUntil(std::min(due, start + limitSeconds));
-    } else {
-      c.host.LetEventsRun();
+      if (pollsSent == 0) {
+        // The wait's first "?" goes out as soon as the interval allows: a
+        // unit that answered the last wait is ready to be asked again.
+        c.host.LetEventsRunUntil(std::min(due, start + limitSeconds));
+        continue;
+      }
+      // Later polls keep to the ticks: the tick that came early is let go
+      // and the next one sends. Sent at the interval's end instead, every
+      // later "?" would fall between two ticks and wake the PC once more.
+      c.host.ClearPollTick();
     }
+    // The limit is kept to the moment, not to the first tick after it.
+    c.host.LetEventsRunUntil(start + limitSeconds);
   }
   return ReadyResult::TimedOut;
 }
@@ -238,7 +249,7 @@ bool WaitForRecordReady(LinkContext& c) {
       continue;
     }
     if (c.host.Now() >= start + kRecordReadyLimitSeconds || !c.link.IsOpen()) return false;
-    c.host.LetEventsRun();
+    c.host.LetEventsRunUntil(start + kRecordReadyLimitSeconds);
   }
 }
 

@@ -29,8 +29,20 @@ void QtHost::LetEventsRun() {
 
 void QtHost::LetEventsRunUntil(double deadline) {
   const double left = deadline - Now();
-  if (left > 0) deadline_.start(static_cast<int>(std::ceil(left * 1000)));
-  LetEventsRun();
+  if (left <= 0) {
+    // The moment has come: what is pending runs, and the caller looks at
+    // its time again at once.
+    QCoreApplication::processEvents();
+    return;
+  }
+  // The deadline wakes this wait, so it needs no guard: a wait for the unit
+  // sleeps from tick to tick. The timer is set again only for a new
+  // deadline; a wait loop passes the same one turn after turn.
+  if (!deadline_.isActive() || deadline != armedDeadline_) {
+    armedDeadline_ = deadline;
+    deadline_.start(static_cast<int>(std::ceil(left * 1000)));
+  }
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace dialset

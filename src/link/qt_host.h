@@ -7,7 +7,8 @@ namespace dialset {
 
 // The Host of the running program: a monotonic clock, and waits that sleep
 // until the next event (the window's 100 ms tick, received data, user
-// input) so a wait for the device costs no processor time.
+// input, the wait's own deadline) so a wait for the device costs no
+// processor time.
 class QtHost : public Host {
  public:
   QtHost();
@@ -22,6 +23,7 @@ class QtHost : public Host {
   QTimer wakeGuard_;
   // Wakes a wait at its own deadline, to the millisecond.
   QTimer deadline_;
+  double armedDeadline_ = 0;
 };
 
 }  // namespace dialset

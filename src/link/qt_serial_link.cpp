@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 #include "link/open_failure.h"
@@ -101,6 +102,18 @@ bool QtSerialLink::IsOpen() const {
 
 void QtSerialLink::Send(std::string_view bytes) {
   if (!port_.isOpen() || bytes.empty()) return;
+#ifdef Q_OS_UNIX
+  // Straight to the driver when nothing is queued ahead of them. Through
+  // QSerialPort's buffer every send would also have it watch for the line
+  // to turn writable, one more wake-up of the program for each "?" of a
+  // wait. What the driver does not take now, and any error, goes the usual
+  // way, where QSerialPort reports it.
+  if (port_.bytesToWrite() == 0) {
+    const ssize_t written = ::write(static_cast<int>(port_.handle()), bytes.data(), bytes.size());
+    if (written > 0) bytes.remove_prefix(static_cast<size_t>(written));
+    if (bytes.empty()) return;
+  }
+#endif
   port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
   // Hand the bytes to the driver now rather than at the next turn of the
   // event loop: the device is waiting for them.

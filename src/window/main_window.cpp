@@ -82,6 +82,9 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
 void MainWindow::StartUp() {
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("Timer1"));
+  // Ticks a steady 100 ms apart, not merely within 5 % of it, so each one
+  // finds the last poll a whole interval old and sends the next at once.
+  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &MainWindow::Tick);
   timer_->start(kTickMilliseconds);
 

@@ -113,9 +113,11 @@ void HandPicture::SetLeftTwips(int left) {
   leftTwips_ = left;
   // Asked of the opaque band it stands on, the repaint is of the band's small
   // rectangle alone; asked of the hand, which is see-through, it would be
-  // drawn down from the window through every control of the work area.
+  // drawn down from the window through every control of the work area. It is
+  // painted at once, within the tick, rather than in one more turn of the
+  // event loop.
   if (QWidget* band = parentWidget())
-    band->update(geometry());
+    band->repaint(geometry());
   else
     update();
 }
@@ -131,29 +133,36 @@ QRect HandPicture::HandRect() const {
 
 void HandPicture::paintEvent(QPaintEvent*) {
   const QRect place = HandRect();
-  QPainter painter(this);
+  const qreal ratio = devicePixelRatioF();
+  // Drawn once at its size; a swing, ten times a second, is then a copy of
+  // pixels rather than curves smoothed afresh.
+  if (image_.isNull() || image_.deviceIndependentSize() != QSizeF(place.size()) ||
+      image_.devicePixelRatio() != ratio) {
+    image_ = QPixmap(place.size() * ratio);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(Qt::transparent);
+    QPainter painter(&image_);
+    DrawHand(painter, place.width(), place.height());
+  }
+  QPainter(this).drawPixmap(place.topLeft(), image_);
+}
+
+void HandPicture::DrawHand(QPainter& painter, double w, double h) const {
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(place.x(), 0);
-  const double w = place.width();
-  const double h = place.height();
   // Drawn pointing right, mirrored for the green side.
   if (!pointsRight_) {
     painter.translate(w, 0);
     painter.scale(-1, 1);
   }
-  if (outlineSize_ != QSizeF(w, h)) {
-    QPainterPath hand;
-    hand.addRoundedRect(QRectF(w * 0.08, h * 0.30, w * 0.45, h * 0.48), w * 0.08, w * 0.08);
-    QPainterPath finger;
-    finger.addRoundedRect(QRectF(w * 0.40, h * 0.30, w * 0.54, h * 0.15), h * 0.07, h * 0.07);
-    outline_ = hand.united(finger);
-    outlineSize_ = QSizeF(w, h);
-  }
+  QPainterPath hand;
+  hand.addRoundedRect(QRectF(w * 0.08, h * 0.30, w * 0.45, h * 0.48), w * 0.08, w * 0.08);
+  QPainterPath finger;
+  finger.addRoundedRect(QRectF(w * 0.40, h * 0.30, w * 0.54, h * 0.15), h * 0.07, h * 0.07);
   QPainterPath cuff;
   cuff.addRect(QRectF(0, h * 0.34, w * 0.12, h * 0.40));
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(ToQColor(colour_));
-  painter.drawPath(outline_);
+  painter.drawPath(hand.united(finger));
   painter.setBrush(Qt::white);
   painter.drawPath(cuff);
   painter.setPen(QPen(Qt::black, 0.8));

@@ -1,5 +1,5 @@
 #pragma once
-#include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 
 #include "window/twips.h"
@@ -56,13 +56,13 @@ class HandPicture : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void DrawHand(QPainter& painter, double width, double height) const;
+
   bool pointsRight_;
   int colour_;
   TwipsRect home_;
   int leftTwips_;
-  // The outline of hand and finger at the size it was last drawn.
-  QPainterPath outline_;
-  QSizeF outlineSize_;
+  QPixmap image_;  // the hand at the size it was last drawn
 };
 
 // The product's mark in the top band.

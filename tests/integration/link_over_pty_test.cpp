@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 #include <memory>
 
@@ -109,7 +110,12 @@ TEST_F(LinkOverPtyTest, ASilentDeviceTimesOutAfterAPollEveryTick) {
   LinkContext c = Context();
   const double start = host_.Now();
 
+  // Every return from the event loop's sleep, the program's own included.
+  long wakeUps = 0;
+  const QMetaObject::Connection counting = QObject::connect(
+      QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
   EXPECT_EQ(WaitForReady(c, 1.5), ReadyResult::TimedOut);
+  QObject::disconnect(counting);
 
   // A loaded machine may wake late and let ticks pass, never poll faster:
   // at most one "?" per tick interval of the wait, and polls all through it.
@@ -120,6 +126,11 @@ TEST_F(LinkOverPtyTest, ASilentDeviceTimesOutAfterAPollEveryTick) {
   EXPECT_EQ(polls, std::string(polls.size(), '?'));
   EXPECT_GE(polls.size(), 3u);
   EXPECT_LE(polls.size(), static_cast<size_t>(waited / 0.1) + 1);
+  // The wait sleeps from tick to tick: the "?" goes out on the tick and
+  // leaves the port nothing to watch for. A guard timer beside the ticks, a
+  // wake-up at the end of each interval or one for the port turning
+  // writable after each "?" would each add about one a tick.
+  EXPECT_LE(wakeUps, static_cast<long>(waited / 0.1) * 3 / 2 + 4);
 }
 
 TEST_F(LinkOverPtyTest, AHangUpInTheMiddleOfAnUploadEndsItWithThePortClosed) {

@@ -44,6 +44,7 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
 // The window's 100 ms timer for a test without a window: it raises the poll
 // tick and wakes the waits.
 inline void StartWindowTimer(QTimer& timer, Host& host) {
+  timer.setTimerType(Qt::PreciseTimer);  // as the window's
   timer.setInterval(100);
   QObject::connect(&timer, &QTimer::timeout, [&host] { host.SetPollTick(); });
   timer.start();

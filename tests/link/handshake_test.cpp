@@ -45,6 +45,42 @@ TEST_F(HandshakeTest, ASilentDeviceIsPolledOncePerTickUntilTheLimit) {
   EXPECT_TRUE(link->IsOpen()) << "the caller closes the port and reports";
 }
 
+// The first "?" goes out at once on a raised tick, wherever the ticks fall;
+// the polls after it keep to the ticks. A tick that comes too soon after the
+// first is let go rather than waited out, since a "?" sent at the end of
+// that interval would put every later one between two ticks, each a wake-up
+// of its own. The wait ends at its limit, not at the tick after it.
+TEST_F(HandshakeTest, ASilentDeviceIsPolledOnTheTicksWhereverTheyFall) {
+  struct Case {
+    double firstTick;     // after the first "?"
+    double secondPollAt;  // the first tick that is a whole interval on
+  } cases[] = {
+      {0.03, 0.13},
+      {0.07, 0.17},
+      {0.0985, 0.0985},  // a tick a hair early still counts as the interval
+      {0.0965, 0.1965},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "first tick at " << k.firstTick << " s");
+    host = SimHost();
+    host.tickPhase = k.firstTick - 0.1;
+    Connect(sim::Fault::Silent);
+    host.SetPollTick();
+    LinkContext c = Context();
+
+    EXPECT_EQ(WaitForReady(c, 2), ReadyResult::TimedOut);
+
+    const auto polls = TimesSent("?");
+    ASSERT_GE(polls.size(), 3u);
+    EXPECT_DOUBLE_EQ(polls[0], 0.0);
+    EXPECT_NEAR(polls[1], k.secondPollAt, 1e-9);
+    for (size_t n = 2; n < polls.size(); ++n)
+      EXPECT_NEAR(polls[n] - polls[n - 1], 0.1, 1e-9) << "poll " << n << " is on the next tick";
+    EXPECT_GT(polls.back(), 2 - 0.1) << "and the polls go on to the end";
+    EXPECT_DOUBLE_EQ(host.Now(), 2.0);
+  }
+}
+
 // A tick raised before the wait sends the first "?" at once; the next tick
 // may come at any moment after it. However soon, no second "?" goes out
 // within a tick interval, so a unit that takes its time to answer is asked

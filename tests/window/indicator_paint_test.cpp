@@ -85,6 +85,20 @@ TEST_F(IndicatorPaintTest, SwingingHandsRepaintTheirBandAloneAndNeverMove) {
   EXPECT_EQ(moved, std::vector<std::string>{});
 }
 
+// A swing is painted within its tick: left to a later turn of the event
+// loop it would wake a waiting command once more, ten times a second.
+TEST_F(IndicatorPaintTest, ASwingIsPaintedWithinItsTick) {
+  Show(1366, 768);
+  Window().Indicators().DownloadBusy = true;
+  for (int tick = 0; tick < 2; ++tick) {
+    SCOPED_TRACE(testing::Message() << "tick " << tick);
+    PaintWatch watch;
+    Window().Tick();
+    EXPECT_TRUE(watch.painted.count(Find("ImgGreenHand")));
+    EXPECT_EQ(PaintedOffTheBand(watch), std::vector<std::string>{});
+  }
+}
+
 TEST_F(IndicatorPaintTest, RunningSquaresAndShownShapesRepaintTheBandAlone) {
   Show(1920, 1080);
   MainWindow& window = Window();
