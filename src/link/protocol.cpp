@@ -115,10 +115,9 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
       continue;
     }
     if (c.host.PollTick()) {
-      // A tick raised before this wait sends the first "?" at once; a tick
-      // that comes sooner than a whole interval after the last "?" waits
-      // for that interval, so the unit is never asked twice while its
-      // answer is on the way.
+      // A tick raised before this wait sends the first "?" at once. No "?"
+      // goes out sooner than a whole interval after the last one, so the
+      // unit is never asked twice while its answer is on the way.
       const double due = c.host.LastPollAt() + kPollIntervalSeconds;
       if (c.host.Now() >= due - kPollIntervalSlack) {
         c.link.Send("?");

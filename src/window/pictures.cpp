@@ -136,9 +136,11 @@ void HandPicture::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   // Drawn once at its size; a swing, ten times a second, is then a copy of
   // pixels rather than curves smoothed afresh.
-  if (image_.isNull() || image_.deviceIndependentSize() != QSizeF(place.size()) ||
-      image_.devicePixelRatio() != ratio) {
-    image_ = QPixmap(place.size() * ratio);
+  // Compared in device pixels, the size it is made with: at a ratio such as
+  // 1.5 the size back in the widget's pixels is rounded and would never match.
+  const QSize pixels = place.size() * ratio;
+  if (image_.isNull() || image_.size() != pixels || image_.devicePixelRatio() != ratio) {
+    image_ = QPixmap(pixels);
     image_.setDevicePixelRatio(ratio);
     image_.fill(Qt::transparent);
     QPainter painter(&image_);
