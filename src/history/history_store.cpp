@@ -14,6 +14,8 @@
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
+#include "history/history_file.h"
+#include "history/history_schema.h"
 #include "history/unit_text.h"
 
 namespace dialset {
@@ -24,32 +26,11 @@ std::string FromQ(const QVariant& value) {
   return UnitBytes(value.toString());
 }
 
-const char* const kSchema[] = {
-    "CREATE TABLE events ("
-    " id INTEGER PRIMARY KEY,"
-    " time_utc TEXT NOT NULL,"
-    " time_local TEXT NOT NULL,"
-    " command TEXT NOT NULL,"
-    " port INTEGER NOT NULL,"
-    " port_target TEXT NOT NULL,"
-    " unit_version TEXT NOT NULL,"
-    " facility TEXT NOT NULL,"
-    " room TEXT NOT NULL,"
-    " serial TEXT NOT NULL,"
-    " sent_count INTEGER NOT NULL,"
-    " outcome TEXT NOT NULL,"
-    " outcome_text TEXT NOT NULL,"
-    " messages TEXT NOT NULL)",
-    "CREATE TABLE records ("
-    " event_id INTEGER NOT NULL REFERENCES events(id),"
-    " direction TEXT NOT NULL CHECK (direction IN ('received', 'sent')),"
-    " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 24),"
-    " text TEXT NOT NULL,"
-    " PRIMARY KEY (event_id, direction, number))",
-    "CREATE INDEX events_facility ON events(facility)",
-    "CREATE INDEX events_room ON events(room)",
-    "CREATE INDEX events_serial ON events(serial)",
-};
+// Time allowed to the statements of one look at the file, of one event's
+// write and of one reading of the events: far more than a history of
+// thousands of units needs, far less than a technician waits for a window.
+constexpr std::chrono::milliseconds kCheckBudget{5000};
+constexpr std::chrono::milliseconds kWriteBudget{5000};
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string joined;
@@ -120,124 +101,160 @@ bool HistoryStore::Open() {
     Fail("the SQLite driver of Qt is not installed (Debian package libqt6sql6-sqlite)");
     return false;
   }
+  // A file found wrong is moved aside once; the new one must then do.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string why;
+    switch (Connect(why)) {
+      case Found::Ready:
+        return true;
+      case Found::Failed:
+        Close();
+        return false;
+      case Found::NotOurs:
+        Close();
+        if (attempt > 0 || !MoveAside(why)) return false;
+        break;
+    }
+  }
+  return false;
+}
+
+HistoryStore::Found HistoryStore::Connect(std::string& why) {
+  const FileCheck file = PrepareHistoryFile(File());
+  if (file.state == FileState::NotAFile) {
+    why = "was not a regular file";
+    return Found::NotOurs;
+  }
+  if (file.state == FileState::Unreachable) {
+    Fail(file.why);
+    return Found::Failed;
+  }
   // Every handle on the connection is gone before Close() removes it.
   std::optional<std::string> cannotOpen;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(QString::fromStdString(File().string()));
-    if (!db.open()) cannotOpen = Describe(db.lastError());
-  }
-  if (cannotOpen) {
-    Close();
-    Fail("cannot open " + File().string() + ": " + *cannotOpen);
-    return false;
+    if (!db.open())
+      cannotOpen = "cannot open " + File().string() + ": " + Describe(db.lastError());
+    else if (const std::string refused = GuardConnection(db, deadline_); !refused.empty())
+      cannotOpen = "cannot open " + File().string() + " safely: " + refused;
   }
   open_ = true;
-  if (Prepare()) return true;
-  Close();
-  return false;
-}
-
-// Checks the file and makes its tables when it is new. A damaged file is
-// moved aside and a new one made in its place.
-bool HistoryStore::Prepare() {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    QSqlError error;
-    {
-      // Closed before a damaged file is moved aside, so no handle is left on it.
-      QSqlQuery check(QSqlDatabase::database(connection_, false));
-      if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-        error = check.lastError();
-      } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
-        error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
-                          QSqlError::StatementError, QStringLiteral("11"));
-      }
-    }
-    if (error.isValid()) {
-      if (!IsDamage(error)) {
-        Fail("cannot read " + File().string() + ": " + Describe(error));
-        return false;
-      }
-      if (attempt > 0 || !MoveDamagedAside()) return false;
-      continue;
-    }
-
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-      Fail("cannot read " + File().string() + ": " + Describe(version.lastError()));
-      return false;
-    }
-    const int found = version.value(0).toInt();
-    version.finish();
-    if (found == kSchemaVersion) return true;
-    if (found > kSchemaVersion) {
-      Fail(File().string() + " was made by a newer DialSet (schema " + std::to_string(found) +
-           "); nothing is written to it");
-      return false;
-    }
-    // A new file: its tables and its schema version in one transaction.
-    db.transaction();
-    QSqlQuery make(db);
-    for (const char* statement : kSchema) {
-      if (!make.exec(QString::fromLatin1(statement))) {
-        const std::string why = Describe(make.lastError());
-        db.rollback();
-        Fail("cannot make the tables of " + File().string() + ": " + why);
-        return false;
-      }
-    }
-    if (!make.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) ||
-        !db.commit()) {
-      const std::string why =
-          Describe(make.lastError().isValid() ? make.lastError() : db.lastError());
-      db.rollback();
-      Fail("cannot make the tables of " + File().string() + ": " + why);
-      return false;
-    }
-    return true;
+  if (cannotOpen) {
+    Fail(*cannotOpen);
+    return Found::Failed;
   }
-  return false;
+  return Prepare(why);
 }
 
-bool HistoryStore::MoveDamagedAside() {
+// Checks the file and makes its tables when it is new. The file is ours only
+// when it is whole and holds exactly the tables and indexes DialSet makes.
+HistoryStore::Found HistoryStore::Prepare(std::string& why) {
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget budget(deadline_, kCheckBudget);
+  QSqlError error;
+  {
+    // Closed before a damaged file is moved aside, so no handle is left on it.
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+      error = check.lastError();
+    } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
+      error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
+                        QSqlError::StatementError, QStringLiteral("11"));
+    }
+  }
+  if (error.isValid()) {
+    if (IsDamage(error)) {
+      why = "was damaged";
+      return Found::NotOurs;
+    }
+    Fail("cannot read " + File().string() + ": " + Describe(error));
+    return Found::Failed;
+  }
+
+  QSqlQuery version(db);
+  if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+    Fail("cannot read " + File().string() + ": " + Describe(version.lastError()));
+    return Found::Failed;
+  }
+  const int found = version.value(0).toInt();
+  version.finish();
+  if (found > kSchemaVersion) {
+    Fail(File().string() + " was made by a newer DialSet (schema " + std::to_string(found) +
+         "); nothing is written to it");
+    return Found::Failed;
+  }
+
+  const SchemaFinding schema = FindSchema(db);
+  switch (schema.kind) {
+    case SchemaKind::Ours:
+      if (found == kSchemaVersion) return Found::Ready;
+      why = "held DialSet's tables under schema version " + std::to_string(found);
+      return Found::NotOurs;
+    case SchemaKind::Foreign:
+      why = "held what DialSet does not make (" + schema.detail + ")";
+      return Found::NotOurs;
+    case SchemaKind::Unreadable:
+      Fail("cannot read " + File().string() + ": " + schema.detail);
+      return Found::Failed;
+    case SchemaKind::Empty:
+      break;
+  }
+
+  // A new file: its tables and its schema version in one transaction.
+  db.transaction();
+  QSqlQuery make(db);
+  for (const QString& statement : HistorySchemaStatements()) {
+    if (!make.exec(statement)) {
+      const std::string reason = Describe(make.lastError());
+      db.rollback();
+      Fail("cannot make the tables of " + File().string() + ": " + reason);
+      return Found::Failed;
+    }
+  }
+  if (!make.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) || !db.commit()) {
+    const std::string reason =
+        Describe(make.lastError().isValid() ? make.lastError() : db.lastError());
+    db.rollback();
+    Fail("cannot make the tables of " + File().string() + ": " + reason);
+    return Found::Failed;
+  }
+  return Found::Ready;
+}
+
+// Nothing is ever deleted: the file, whatever it is, is renamed beside the
+// new one (a link is renamed, not followed).
+bool HistoryStore::MoveAside(const std::string& why) {
   Close();
   const std::string stamp =
       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
   std::filesystem::path aside = folder_ / (std::string(kFileName) + ".damaged-" + stamp);
-  for (int n = 2; std::filesystem::exists(aside); ++n)
-    aside = folder_ / (std::string(kFileName) + ".damaged-" + stamp + "-" + std::to_string(n));
   std::error_code error;
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n)
+    aside = folder_ / (std::string(kFileName) + ".damaged-" + stamp + "-" + std::to_string(n));
   std::filesystem::rename(File(), aside, error);
   if (error) {
-    Fail("the history file " + File().string() +
-         " is damaged and could not be moved aside: " + error.message());
+    Fail("the history file " + File().string() + " " + why +
+         " and could not be moved aside: " + error.message());
     return false;
   }
   // Its journal belongs to it, not to the new file.
   const std::filesystem::path journal = File().string() + "-journal";
-  if (std::filesystem::exists(journal, error))
+  if (std::filesystem::exists(std::filesystem::symlink_status(journal, error)))
     std::filesystem::rename(journal, aside.string() + "-journal", error);
 
   const std::string before = Problem();
-  movedAside_ = "the history file was damaged: it was moved aside to " + aside.string() +
+  movedAside_ = "the history file " + why + ": it was moved aside to " + aside.string() +
                 " and a new one started";
   std::fprintf(stderr, "dialset: history: %s\n", movedAside_.c_str());
   Changed(before);
-
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-  db.setDatabaseName(QString::fromStdString(File().string()));
-  if (!db.open()) {
-    Fail("cannot open " + File().string() + ": " + Describe(db.lastError()));
-    return false;
-  }
-  open_ = true;
   return true;
 }
 
 HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const StoredEvent stored = Stamped(event);
+  const QueryBudget budget(deadline_, kWriteBudget);
   QSqlError error;
   bool written = db.transaction();
   if (!written) error = db.lastError();
@@ -284,7 +301,8 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
   if (written && !(written = db.commit())) error = db.lastError();
   if (written) return WriteResult::Written;
   db.rollback();
-  Fail("cannot write to " + File().string() + ": " + Describe(error));
+  Fail("cannot write to " + File().string() + ": " +
+       (IsInterruption(error) ? "the write took too long and was stopped" : Describe(error)));
   return IsDamage(error) ? WriteResult::Damaged : WriteResult::Failed;
 }
 
@@ -302,9 +320,21 @@ void HistoryStore::Record(const DeviceEvent& event) {
 
 std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   std::vector<StoredEvent> events;
+  lastReadWhole_ = false;
   if (!Open()) return events;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget budget(deadline_, kReadBudget);
+  const auto stopped = [&](const QSqlError& error) {
+    Fail("cannot read " + File().string() + ": " +
+         (IsInterruption(error)
+              ? "reading took longer than " + std::to_string(kReadBudget.count() / 1000) +
+                    " seconds and was stopped"
+              : Describe(error)));
+    return events;
+  };
+
   QSqlQuery query(db);
+  query.setForwardOnly(true);
   query.prepare(QStringLiteral(
       "SELECT id, time_utc, time_local, command, port, port_target, unit_version, facility,"
       " room, serial, sent_count, outcome, outcome_text, messages FROM events"
@@ -314,10 +344,7 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   query.bindValue(0, UnitText(filter.facility));
   query.bindValue(1, UnitText(filter.room));
   query.bindValue(2, UnitText(filter.serial));
-  if (!query.exec()) {
-    Fail("cannot read " + File().string() + ": " + Describe(query.lastError()));
-    return events;
-  }
+  if (!query.exec()) return stopped(query.lastError());
   while (query.next()) {
     StoredEvent e;
     e.id = query.value(0).toLongLong();
@@ -337,18 +364,22 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
     e.event.messages = Split(FromQ(query.value(13)));
     events.push_back(std::move(e));
   }
+  if (query.lastError().isValid()) return stopped(query.lastError());
   query.finish();
 
   QSqlQuery records(db);
+  records.setForwardOnly(true);
   records.prepare(QStringLiteral(
       "SELECT direction, text FROM records WHERE event_id = ? ORDER BY direction, number"));
   for (StoredEvent& e : events) {
     records.bindValue(0, e.id);
-    if (!records.exec()) continue;
+    if (!records.exec()) return stopped(records.lastError());
     while (records.next())
       (FromQ(records.value(0)) == "sent" ? e.event.sent : e.event.received)
           .push_back(FromQ(records.value(1)));
+    if (records.lastError().isValid()) return stopped(records.lastError());
   }
+  lastReadWhole_ = true;
   return events;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "history/sqlite_guard.h"
 #include "seams/history_sink.h"
 
 namespace dialset {
@@ -37,11 +39,17 @@ struct EventFilter {
 // Nothing here ever throws or asks: a failure is kept as the problem, told to
 // the problem handler and written to stderr, and the history tries again at
 // the next event. A damaged file is moved aside (its name plus the time) and
-// a new one started.
+// a new one started; so is a file that is not a regular file, or that holds
+// anything DialSet does not make (a view, a trigger, a table of its own):
+// the connection runs no view and no trigger, and any statement that runs
+// past its time is stopped, so a hostile file cannot freeze the window.
+// A new file is private to its owner (0600).
 class HistoryStore : public HistorySink {
  public:
   static constexpr const char* kFileName = "dialset-history.sqlite";
   static constexpr int kSchemaVersion = 1;
+  // Time allowed to one reading of the events.
+  static constexpr std::chrono::milliseconds kReadBudget{2000};
 
   explicit HistoryStore(std::filesystem::path folder);
   ~HistoryStore() override;
@@ -50,8 +58,10 @@ class HistoryStore : public HistorySink {
 
   void Record(const DeviceEvent& event) override;
 
-  // Newest first.
+  // Newest first. A reading that fails or runs out of time gives the events
+  // read by then, tells the problem and leaves LastReadWhole() false.
   std::vector<StoredEvent> Events(const EventFilter& filter = {});
+  bool LastReadWhole() const { return lastReadWhole_; }
 
   // Why the history is not working as it should, or what it had to do about
   // a damaged file; empty when all is well.
@@ -62,10 +72,13 @@ class HistoryStore : public HistorySink {
   std::filesystem::path File() const { return folder_ / kFileName; }
 
  private:
+  // What the file at the history's name turned out to be.
+  enum class Found { Ready, NotOurs, Failed };
   bool Open();
-  bool Prepare();
+  Found Connect(std::string& why);
+  Found Prepare(std::string& why);
   void Close();
-  bool MoveDamagedAside();
+  bool MoveAside(const std::string& why);
   enum class WriteResult { Written, Failed, Damaged };
   WriteResult Write(const DeviceEvent& event);
   void Fail(const std::string& why);
@@ -75,6 +88,8 @@ class HistoryStore : public HistorySink {
   std::filesystem::path folder_;
   QString connection_;
   bool open_ = false;
+  bool lastReadWhole_ = false;
+  QueryDeadline deadline_;  // watched by the connection's statements
   std::string failure_;     // the last attempt failed; cleared when one works
   std::string movedAside_;  // a damaged file was moved aside during this run
   std::function<void(const std::string&)> onProblem_;
