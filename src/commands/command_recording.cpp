@@ -73,7 +73,9 @@ bool CommandRecording::AskYesNo(std::string_view prompt, std::string_view title)
 
 void CommandRecording::SetDeviceSoftVersion(std::string_view text) {
   window_.SetDeviceSoftVersion(text);
-  event_.unitVersion = std::string(text);
+  // What the version check compares: the box keeps the first 12 characters
+  // of what the unit sent, and the history keeps no more than that.
+  event_.unitVersion = window_.DeviceSoftVersion();
 }
 
 void CommandRecording::Finish() {

@@ -43,6 +43,14 @@ QTableWidget* MakeTable(const char* name, int rows, const QStringList& columns) 
   return table;
 }
 
+// Every label shows its text as it stands: a text from the history or the
+// unit that looks like markup is drawn as those characters, never as markup.
+QLabel* PlainLabel(const QString& text = {}) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
 void SetCell(QTableWidget& table, int row, int column, const QString& text) {
   table.setItem(row, column, new QTableWidgetItem(text));
 }
@@ -107,7 +115,7 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
     edit->setClearButtonEnabled(true);
-    filters->addWidget(new QLabel(QString::fromLatin1(label)));
+    filters->addWidget(PlainLabel(QString::fromLatin1(label)));
     filters->addWidget(edit);
     connect(edit, &QLineEdit::textChanged, this, &HistoryWindow::Refresh);
     return edit;
@@ -124,10 +132,16 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(list_, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::ShowSelected);
 
-  about_ = new QLabel;
+  about_ = PlainLabel();
   about_->setObjectName(QStringLiteral("LabelHistoryEvent"));
   about_->setWordWrap(true);
   about_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  // Why the list is not whole, when a reading of the file failed or was stopped.
+  problem_ = PlainLabel();
+  problem_->setObjectName(QStringLiteral("LabelHistoryProblem"));
+  problem_->setWordWrap(true);
+  problem_->setHidden(true);
 
   QStringList members;
   for (int m = 0; m < kSourceMemberCount; ++m)
@@ -164,7 +178,7 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   auto* actions = new QHBoxLayout;
   actions->addWidget(load_);
   actions->addWidget(compare_);
-  actions->addWidget(new QLabel(QStringLiteral("with")));
+  actions->addWidget(PlainLabel(QStringLiteral("with")));
   actions->addWidget(compareWith_, 1);
   actions->addWidget(report_);
   actions->addWidget(export_);
@@ -176,6 +190,7 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(filters);
+  layout->addWidget(problem_);
   layout->addWidget(list_, 2);
   layout->addWidget(about_);
   layout->addLayout(form, 3);
@@ -187,6 +202,9 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
 void HistoryWindow::Refresh() {
   const auto text = [](const QLineEdit* edit) { return UnitBytes(edit->text()); };
   events_ = deps_.store.Events({text(facility_), text(room_), text(serial_)});
+  const bool whole = deps_.store.LastReadWhole();
+  problem_->setText(whole ? QString() : QString::fromStdString(deps_.store.Problem()));
+  problem_->setHidden(whole);
 
   const QSignalBlocker blocker(list_);
   list_->clearContents();
@@ -295,7 +313,7 @@ void HistoryWindow::CompareSelected() {
   }
   auto* layout = new QVBoxLayout(dialog);
   auto* summary =
-      new QLabel(differences.empty() ? QStringLiteral("No field differs.")
+      PlainLabel(differences.empty() ? QStringLiteral("No field differs.")
                                      : QStringLiteral("%1 fields differ.").arg(differences.size()));
   summary->setObjectName(QStringLiteral("LabelHistoryDifferences"));
   layout->addWidget(summary);
@@ -317,10 +335,8 @@ void HistoryWindow::Tell(const std::string& prompt, const char* title) {
 void HistoryWindow::ReportSelected() {
   const StoredEvent* e = Selected();
   if (!e || e->event.command != DeviceCommandKind::Store) return;
-  const QString suggested = QString::fromStdString(
-      (deps_.store.File().parent_path() /
-       ("report-" + e->facility + "-" + e->room + "-" + std::to_string(e->id) + ".pdf"))
-          .string());
+  const QString suggested =
+      QString::fromStdString((deps_.store.File().parent_path() / ReportFileName(*e)).string());
   const QString path =
       AskFileName(QStringLiteral("Report"), suggested, QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
@@ -337,8 +353,12 @@ void HistoryWindow::ExportCsv() {
   const QString path =
       AskFileName(QStringLiteral("Export CSV"), suggested, QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
-  // Every event, whatever the filters show.
+  // Every event, whatever the filters show; a part of them would pass for all.
   const std::vector<StoredEvent> all = deps_.store.Events();
+  if (!deps_.store.LastReadWhole()) {
+    Tell("  The CSV file could NOT be written:  " + deps_.store.Problem() + "  ", "Export CSV");
+    return;
+  }
   const std::string csv = EventsCsv(all);
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) &&

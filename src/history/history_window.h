@@ -60,6 +60,7 @@ class HistoryWindow : public QDialog {
   QLineEdit* serial_ = nullptr;
   QTableWidget* list_ = nullptr;
   QLabel* about_ = nullptr;
+  QLabel* problem_ = nullptr;
   QTableWidget* sources_ = nullptr;
   QTableWidget* site_ = nullptr;
   QComboBox* compareWith_ = nullptr;

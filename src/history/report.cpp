@@ -142,6 +142,21 @@ QByteArray ReportPdf(const StoredEvent& stored) {
   return pdf;
 }
 
+std::string ReportFileName(const StoredEvent& stored) {
+  // No more than a field of the unit holds, whatever the history file says.
+  constexpr size_t kLongestPart = 24;
+  const auto part = [](const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+      const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_';
+      if (allowed && kept.size() < kLongestPart) kept += c;
+    }
+    return kept.empty() ? std::string() : kept + "-";
+  };
+  return "report-" + part(stored.facility) + part(stored.room) + std::to_string(stored.id) + ".pdf";
+}
+
 std::string WriteReport(const StoredEvent& stored, const std::filesystem::path& path) {
   QSaveFile file(QString::fromStdString(path.string()));
   if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();

@@ -5,6 +5,8 @@
 namespace dialset::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 const std::string kQuestion =
     "Store into Device|  STORE in DEVICE !  Device Soft Version Is Correct !  ";
 
@@ -130,6 +132,25 @@ TEST_F(HistoryTest, TimeOutsAreKeptWithTheirMessage) {
     EXPECT_TRUE(events[0].event.received.empty());
   }
   EXPECT_EQ(EventsOnDisk().size(), 2u);
+}
+
+// The version check reads the first 12 characters the unit sends; the history
+// keeps those, not what followed them.
+TEST_F(HistoryTest, TheVersionKeptIsTheTwelveCharactersTheCheckRead) {
+  for (bool store : {false, true}) {
+    SCOPED_TRACE(store ? "store" : "read");
+    fs::remove(DbFile());
+    history.reset();
+    sim::DeviceOptions options = Options();
+    options.version = "Version 24.2<b>XX</b>";
+    Attach(options);
+    store ? Store() : Read();
+    ASSERT_EQ(screen.deviceSoftVersion, "Version 24.2") << "the check passed on these";
+    const auto events = EventsOnDisk();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event.unitVersion, "Version 24.2");
+    EXPECT_EQ(events[0].event.outcome, store ? EventOutcome::Verified : EventOutcome::Read);
+  }
 }
 
 TEST_F(HistoryTest, CommandsThatNeverReachedTheUnitLeaveNoEvent) {
