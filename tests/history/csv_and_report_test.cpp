@@ -1,3 +1,5 @@
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -77,6 +79,103 @@ for r in rows[1:]:
                      "|||READ|read|0\n"
                      "St\"Mary,North|305|SN0042|STORE|failed|10\n"
                      "St\"Mary,North|204|SN0042|STORE|verified|24\n");
+}
+
+// Opened in a spreadsheet, no cell runs: every cell that starts like a formula
+// or a control character reads back with the apostrophe that marks it as text,
+// and phone numbers keep their leading zero or plus.
+TEST_F(ExportTest, NoCellOfTheCsvFileRunsInASpreadsheet) {
+  const std::string python = Python();
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+  struct Case {
+    std::string value, cell;  // as the history holds it, as a reader of the file finds it
+  };
+  const Case facilities[] = {
+      {"=HYPERLINK(\"http://x\",\"a\")", "'=HYPERLINK(\"http://x\",\"a\")"},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1+2", "'\t=1+2"},
+      {"\r=1+2", "'\r=1+2"},
+      {"'quoted", "''quoted"},  // the value's own apostrophe is kept behind the mark
+      {"=1+2", "'=1+2"},
+      {"StMary", "StMary"},  // formula-free: unchanged
+      {"a=1+2", "a=1+2"},
+      {"", ""},
+  };
+  const Case phones[] = {
+      {"0123456789", "'0123456789"},
+      {"+441234567890", "'+441234567890"},
+      {"123456789012", "'123456789012"},  // all its digits, not 1.23E+11
+      {"*9,0123", "*9,0123"},
+      {"#12", "#12"},
+      {"", ""},
+  };
+  std::vector<StoredEvent> events;
+  for (size_t n = 0; n < std::size(facilities); ++n) {
+    UnitConfiguration green = screen.green;
+    const std::string& phone = phones[n % std::size(phones)].value;
+    green.Source(CallSource::CallButt).PhNr1 = phone;
+    green.StaffINPhNr = phone;
+    StoredEvent e;
+    e.id = static_cast<long long>(n + 1);
+    e.facility = facilities[n].value;
+    e.room = "-1";
+    e.event.command = DeviceCommandKind::Store;
+    e.event.outcome = EventOutcome::Verified;
+    e.event.sent = Packed(green);
+    events.push_back(e);
+  }
+  const fs::path file = folder / "history.csv";
+  { std::ofstream(file, std::ios::binary) << EventsCsv(events); }
+
+  const std::string script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+columns = [rows[0].index(name) for name in sys.argv[2:]]
+print(json.dumps([[row[c] for c in columns] for row in rows[1:]]))
+)";
+  const std::string out =
+      Output(python, {QStringLiteral("-c"), QString::fromStdString(script),
+                      QString::fromStdString(file.string()), QStringLiteral("FacilityName"),
+                      QStringLiteral("RoomNr"), QStringLiteral("CallButt PhNr1"),
+                      QStringLiteral("StaffINPhNr"), QStringLiteral("Outcome")});
+  const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(out)).array();
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(facilities))) << out;
+  for (size_t n = 0; n < std::size(facilities); ++n) {
+    SCOPED_TRACE(facilities[n].value);
+    const QJsonArray row = rows[static_cast<qsizetype>(n)].toArray();
+    const std::string phone = phones[n % std::size(phones)].cell;
+    EXPECT_EQ(row[0].toString().toStdString(), facilities[n].cell);
+    EXPECT_EQ(row[1].toString().toStdString(), "'-1");
+    EXPECT_EQ(row[2].toString().toStdString(), phone);
+    EXPECT_EQ(row[3].toString().toStdString(), phone);
+    EXPECT_EQ(row[4].toString().toStdString(), "verified");
+  }
+}
+
+TEST(ReportFileName, KeepsLettersDigitsDashesAndUnderscoresOnly) {
+  struct Case {
+    std::string facility, room, name;
+  };
+  const std::string longName(300, 'A');
+  for (const Case& c : {
+           Case{"StMary", "204", "report-StMary-204-7.pdf"},
+           Case{"../../../../../tmp/x", "204", "report-tmpx-204-7.pdf"},
+           Case{"/etc/passwd", "..", "report-etcpasswd-7.pdf"},
+           Case{"Ward 7 \xe9st", "3/b", "report-Ward7st-3b-7.pdf"},
+           Case{"a\\b:c*d?e", "_-_", "report-abcde-_-_-7.pdf"},
+           Case{"", "", "report-7.pdf"},
+           Case{longName, "1", "report-" + longName.substr(0, 24) + "-1-7.pdf"},
+       }) {
+    SCOPED_TRACE(c.facility);
+    StoredEvent e;
+    e.id = 7;
+    e.facility = c.facility;
+    e.room = c.room;
+    EXPECT_EQ(ReportFileName(e), c.name);
+  }
 }
 
 TEST_F(ExportTest, TheReportTellsTheSiteTheVerdictAndTheSettingsInWords) {

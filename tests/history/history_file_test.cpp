@@ -2,13 +2,12 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include "history/sqlite_guard.h"
 #include "history_fixture.h"
+#include "sql_connection.h"
 
 namespace dialset::test {
 namespace {
@@ -17,48 +16,6 @@ namespace fs = std::filesystem;
 
 // Far beyond any budget of the history, far below a hang.
 constexpr qint64 kReturnsWithinMs = 30000;
-
-// A connection of the test's own to a SQLite file, closed and removed when it goes.
-class Connection {
- public:
-  explicit Connection(const fs::path& file)
-      : name_(QStringLiteral("test-") + QUuid::createUuid().toString()) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(QString::fromStdString(file.string()));
-    opened_ = db.open();
-  }
-  ~Connection() {
-    QSqlDatabase::database(name_, false).close();
-    QSqlDatabase::removeDatabase(name_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
-  // Runs each statement; the first that fails is the error.
-  std::string Run(const std::vector<std::string>& statements) const {
-    if (!opened_) return "not open";
-    QSqlQuery query(Db());
-    for (const std::string& statement : statements)
-      if (!query.exec(QString::fromStdString(statement)))
-        return statement + ": " + query.lastError().text().toStdString();
-    return {};
-  }
-
- private:
-  QString name_;
-  bool opened_ = false;
-};
-
-// An endless query: counts up for ever and never gives a row.
-const std::string kEndless =
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c WHERE x < 0";
-
-// The columns of the events table, for a view that stands in for it.
-const std::string kEventColumns =
-    "0 AS id, '' AS time_utc, '' AS time_local, 'READ' AS command, 1 AS port, '' AS port_target,"
-    " '' AS unit_version, '' AS facility, '' AS room, '' AS serial, 0 AS sent_count,"
-    " 'read' AS outcome, '' AS outcome_text, '' AS messages";
 
 class HistoryFileTest : public HistoryTest {
  protected:
@@ -184,10 +141,7 @@ TEST_F(HistoryFileTest, AFileThatHoldsWhatDialSetDoesNotMakeIsMovedAside) {
       {"a column more",
        {"ALTER TABLE events ADD COLUMN extra TEXT"},
        "table \"events\" not as DialSet makes it"},
-      {"events as an endless view",
-       {"DROP TABLE events",
-        "CREATE VIEW events AS SELECT " + kEventColumns + " FROM (" + kEndless + ")"},
-       "view \"events\""},
+      {"events as an endless view", EndlessEventsView(), "view \"events\""},
       {"DialSet's tables under another schema version", {"PRAGMA user_version = 0"}, "version 0"},
   };
   for (const Case& c : cases) {
@@ -230,10 +184,7 @@ TEST_F(HistoryFileTest, AFileOfOursIsKeptAsItIs) {
 TEST_F(HistoryFileTest, AViewSwappedInWhileTheHistoryIsOpenIsNeverRun) {
   OurFileWithOneEvent();
   ASSERT_EQ(History().Events().size(), 1u);
-  ASSERT_EQ(Connection(DbFile()).Run(
-                {"DROP TABLE events",
-                 "CREATE VIEW events AS SELECT " + kEventColumns + " FROM (" + kEndless + ")"}),
-            "");
+  ASSERT_EQ(Connection(DbFile()).Run(EndlessEventsView()), "");
   testing::internal::CaptureStderr();
   QElapsedTimer timer;
   timer.start();

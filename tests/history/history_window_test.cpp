@@ -1,12 +1,16 @@
 #include "history/history_window.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include "history_fixture.h"
+#include "sql_connection.h"
 #include "window/area_commands.h"
 
 namespace dialset::test {
@@ -27,9 +31,12 @@ class HistoryWindowTest : public HistoryTest {
   }
 
   std::unique_ptr<HistoryWindow> Open() {
-    auto window = std::make_unique<HistoryWindow>(HistoryWindowDeps{
-        History(), screen, PastedGreenArea,
-        [this](const QString&, const QString&, const QString&) { return chosenFile; }});
+    auto window = std::make_unique<HistoryWindow>(
+        HistoryWindowDeps{History(), screen, PastedGreenArea,
+                          [this](const QString&, const QString& suggested, const QString&) {
+                            suggestedFile = suggested;
+                            return chosenFile;
+                          }});
     window->show();
     return window;
   }
@@ -46,7 +53,24 @@ class HistoryWindowTest : public HistoryTest {
     return item ? item->text() : QString();
   }
 
+  // A verified STORE as a history file may hold it: facility and version as given.
+  void RecordStore(const std::string& facility, const std::string& version) {
+    UnitConfiguration green = screen.green;
+    green.FacilityName = facility;
+    DeviceEvent event;
+    event.command = DeviceCommandKind::Store;
+    event.outcome = EventOutcome::Verified;
+    event.unitVersion = version;
+    event.sent = Packed(green);
+    event.received = event.sent;
+    event.sentCount = 24;
+    event.port = 1;
+    event.endedAt = std::chrono::system_clock::now();
+    History().Record(event);
+  }
+
   QString chosenFile;
+  QString suggestedFile;  // what the window offered last
 };
 
 TEST_F(HistoryWindowTest, ListsTheEventsNewestFirstAndShowsTheChosenOnesForm) {
@@ -162,6 +186,80 @@ TEST_F(HistoryWindowTest, ReportAndCsvGoWhereTheUserChose) {
   screen.events.clear();
   Find<QPushButton>(*window, "CmdHistoryExport")->click();
   EXPECT_TRUE(screen.events.empty());
+}
+
+// What the history holds is shown as the characters it is, never as markup.
+TEST_F(HistoryWindowTest, EveryLabelShowsItsTextLiterally) {
+  RecordStore("<i>Ward</i>", "Version 24.2<b>XX</b>");
+  auto window = Open();
+  auto* about = Find<QLabel>(*window, "LabelHistoryEvent");
+  EXPECT_EQ(about->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(about->text().contains(QStringLiteral("Unit version: Version 24.2<b>XX</b>.")))
+      << about->text().toStdString();
+  Find<QPushButton>(*window, "CmdHistoryCompare")->click();
+  for (const QLabel* label : window->findChildren<QLabel*>())
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
+TEST_F(HistoryWindowTest, TheReportsSuggestedNameStaysInTheFolder) {
+  RecordStore("../../../../../tmp/x", "Version 24.2");
+  auto window = Open();
+  auto* report = Find<QPushButton>(*window, "CmdHistoryReport");
+  ASSERT_TRUE(report->isEnabled());
+  report->click();  // cancelled: nothing chosen
+  const QFileInfo suggested(suggestedFile);
+  EXPECT_EQ(suggested.absolutePath(), QString::fromStdString(folder.string()))
+      << suggestedFile.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^report-[A-Za-z0-9_-]+\\.pdf$"))
+                  .match(suggested.fileName())
+                  .hasMatch())
+      << suggested.fileName().toStdString();
+}
+
+// A history file whose events are an endless view: the window and the export
+// come back, whether the file is found so on opening (it is moved aside) or
+// changes under the open window (the view never runs; the list says why it
+// is empty and the export writes nothing rather than a part).
+TEST_F(HistoryWindowTest, AnEndlessViewFreezesNeitherTheListNorTheExport) {
+  ThreeEvents();
+  history.reset();
+  ASSERT_EQ(Connection(DbFile()).Run(EndlessEventsView()), "");
+  testing::internal::CaptureStderr();
+  QElapsedTimer timer;
+  timer.start();
+  auto window = Open();
+  auto* list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_NE(History().Problem().find("moved aside"), std::string::npos) << History().Problem();
+  chosenFile = QString::fromStdString((folder / "all.csv").string());
+  window->ExportCsv();  // its button is disabled on an empty list
+  EXPECT_TRUE(fs::exists(folder / "all.csv")) << "a new, empty history exports its header";
+  EXPECT_LT(timer.elapsed(), 30000);
+
+  window.reset();
+  history.reset();
+  ThreeEvents();
+  window = Open();
+  list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  ASSERT_EQ(list->rowCount(), 3);
+  auto* problem = Find<QLabel>(*window, "LabelHistoryProblem");
+  EXPECT_TRUE(problem->isHidden());
+  ASSERT_EQ(Connection(DbFile()).Run(EndlessEventsView()), "");
+  timer.restart();
+  window->Refresh();
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_FALSE(problem->isHidden());
+  EXPECT_TRUE(problem->text().contains(QStringLiteral("cannot read")))
+      << problem->text().toStdString();
+  chosenFile = QString::fromStdString((folder / "part.csv").string());
+  screen.events.clear();
+  window->ExportCsv();
+  EXPECT_LT(timer.elapsed(), 30000);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(folder / "part.csv"));
+  ASSERT_EQ(screen.Messages().size(), 1u);
+  EXPECT_NE(screen.Messages()[0].find("The CSV file could NOT be written"), std::string::npos)
+      << screen.Messages()[0];
 }
 
 }  // namespace
