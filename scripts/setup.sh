@@ -7,10 +7,13 @@ set -euo pipefail
 # package's library dependencies; desktop-file-utils and appstream check the
 # menu entry and the AppStream description of the package; man-db and
 # bsdextrautils (col) read the manual pages; libqt6sql6-sqlite keeps the
-# history of every unit; poppler-utils reads the report's PDF in its test.
+# history of every unit; poppler-utils reads the report's PDF in its test;
+# libsqlite3-dev lets the history guard its own connection (no views or
+# triggers, a deadline on every statement); python3 reads the CSV export back
+# in its test.
 packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth
           libqt6svg6 dpkg-dev file desktop-file-utils appstream man-db bsdextrautils
-          libqt6sql6-sqlite poppler-utils)
+          libqt6sql6-sqlite poppler-utils libsqlite3-dev python3)
 
 missing=()
 for p in "${packages[@]}"; do
