@@ -31,9 +31,8 @@ class Descriptor {
 FileCheck Refused(const std::filesystem::path& file, int error) {
   // ELOOP: a link stands there; ENXIO: a FIFO or socket with nobody at the other end.
   if (error == ELOOP || error == EISDIR || error == ENXIO || error == ENODEV)
-    return {FileState::NotAFile, false, file.string() + " is not a regular file"};
-  return {FileState::Unreachable, false,
-          "cannot open " + file.string() + ": " + std::strerror(error)};
+    return {FileState::NotAFile, file.string() + " is not a regular file"};
+  return {FileState::Unreachable, "cannot open " + file.string() + ": " + std::strerror(error)};
 }
 
 }  // namespace
@@ -53,19 +52,18 @@ FileCheck PrepareHistoryFile(const std::filesystem::path& file) {
 
   struct stat st {};
   if (::fstat(fd, &st) != 0)
-    return {FileState::Unreachable, false,
+    return {FileState::Unreachable,
             "cannot look at " + file.string() + ": " + std::strerror(errno)};
-  if (!S_ISREG(st.st_mode))
-    return {FileState::NotAFile, false, file.string() + " is not a regular file"};
+  if (!S_ISREG(st.st_mode)) return {FileState::NotAFile, file.string() + " is not a regular file"};
   // The umask may have taken rights away from a new file, never given more;
   // a file of ours keeps only its owner's rights. Another account's file is
   // not ours to change.
   if (made && ::fchmod(fd, kPrivate) != 0)
-    return {FileState::Unreachable, true,
+    return {FileState::Unreachable,
             "cannot make " + file.string() + " private: " + std::strerror(errno)};
   if (!made && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
     (void)::fchmod(fd, st.st_mode & S_IRWXU);  // a read-only file system keeps its mode
-  return {FileState::Ready, made, {}};
+  return {FileState::Ready, {}};
 }
 
 }  // namespace dialset

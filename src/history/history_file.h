@@ -13,7 +13,6 @@ enum class FileState {
 
 struct FileCheck {
   FileState state = FileState::Unreachable;
-  bool made = false;  // the file did not exist and was made now
   std::string why;
 };
 

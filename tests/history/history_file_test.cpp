@@ -75,6 +75,13 @@ TEST_F(HistoryFileTest, AnExistingFileOfOursLosesTheRightsOfOthers) {
   fs::permissions(DbFile(), static_cast<fs::perms>(0444));
   EXPECT_EQ(EventsOnDisk().size(), 1u);
   EXPECT_EQ(ModeOf(DbFile()), 0400u);
+  // Another account's file is not ours to change.
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another account";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(DbFile(), static_cast<fs::perms>(0644));
+  ASSERT_EQ(::chown(DbFile().c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(EventsOnDisk().size(), 1u);
+  EXPECT_EQ(ModeOf(DbFile()), 0644u);
 }
 
 TEST_F(HistoryFileTest, WhatIsNotARegularFileIsMovedAsideUnfollowedAndUnopened) {
