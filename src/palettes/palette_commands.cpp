@@ -1,6 +1,7 @@
 #include "palette_commands.h"
 
 #include "model/field_table.h"
+#include "model/value_gate.h"
 #include "palette_file.h"
 #include "palette_messages.h"
 #include "palette_record.h"
@@ -8,14 +9,6 @@
 namespace dialset {
 
 namespace {
-
-// "CallButt -- PhNr1" for a call source's member, the member's name otherwise.
-std::string NameInMessages(FieldId id) {
-  const Field& field = FieldOf(id);
-  if (field.source)
-    return std::string(InfoOf(*field.source).messageName) + " -- " + field.memberName;
-  return field.memberName;
-}
 
 // The palette number chosen in a list, or nothing (after telling the user)
 // when the list shows its title or no entry.
@@ -32,7 +25,7 @@ bool RefusedAsUnstorable(Screen& screen, const UnitConfiguration& green) {
   const auto unstorable = FirstUnstorableText(green);
   if (!unstorable) return false;
   const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
-  screen.ShowMessage(palette_text::CannotKeep(what, NameInMessages(unstorable->field)),
+  screen.ShowMessage(palette_text::CannotKeep(what, FieldNameInMessages(unstorable->field)),
                      palette_text::kStoreTitle);
   return true;
 }
@@ -85,6 +78,13 @@ void ReadFromPalette(Screen& screen, const std::filesystem::path& folder) {
   const ParsedPalette parsed = ParsePaletteRecord(file.bytes);
   if (!parsed.values) {
     screen.ShowMessage(palette_text::WrongFormat(*number), palette_text::kReadTitle);
+    return;
+  }
+  // A value that typing could not have given its field is the file's fault
+  // as much as a missing field: the same message, the field in its details.
+  if (const auto refusal = FirstRefusedValue(*parsed.values, false)) {
+    screen.ShowMessage(palette_text::WrongFormat(*number), palette_text::kReadTitle,
+                       RefusalText(*refusal, FieldNameInMessages(refusal->field)));
     return;
   }
 

@@ -12,7 +12,9 @@ bool StoreInPalette(Screen& screen, const std::filesystem::path& folder);
 
 // READ from Palette: loads the palette chosen in the read list into the
 // Green Area, after the user confirms. The whole file is read and checked
-// before the window changes; the installation date stays as it was.
+// before the window changes: its format, and every value against the rules
+// typing keeps (model/value_gate.h), a refusal naming the field in the
+// message's details. The installation date stays as it was.
 void ReadFromPalette(Screen& screen, const std::filesystem::path& folder);
 
 // The Green Area after a palette's values are loaded into `before`: every
