@@ -156,10 +156,11 @@ TEST_F(GateDoorsTest, JsonKeepsTheUnitsBytesAsLatin1BothWays) {
 
   const auto back = GreenAreaFromJsonText(text);
   ASSERT_TRUE(std::holds_alternative<UnitConfiguration>(back)) << ErrorOf(back);
-  for (const Field& field : Fields())
-    if (field.kind != FieldKind::DateIndex)
-      EXPECT_EQ(TextOf(std::get<UnitConfiguration>(back), field.id), TextOf(green, field.id))
-          << field.memberName;
+  for (const Field& field : Fields()) {
+    if (field.kind == FieldKind::DateIndex) continue;
+    EXPECT_EQ(TextOf(std::get<UnitConfiguration>(back), field.id), TextOf(green, field.id))
+        << field.memberName;
+  }
 
   // A character beyond Latin-1 would reach the unit as another one.
   const QJsonObject euro = WithValue(GreenAreaToJson(green), UnitField(UnitMember::FacilityName),
