@@ -104,8 +104,9 @@ TEST(LoadRefusalTest, AnEventHoldingAValueTypingCouldNotGiveIsRefusedNamingTheFi
     const UnitConfiguration before = screen.green;
     EXPECT_FALSE(LoadIntoGreenArea(screen, event, PastedGreenArea));
     EXPECT_EQ(screen.green, before);
-    ASSERT_EQ(screen.Messages().size(), 1u) << "no question: the refusal comes first";
-    const std::string& message = screen.Messages()[0];
+    const std::vector<std::string> messages = screen.Messages();
+    ASSERT_EQ(messages.size(), 1u) << "no question: the refusal comes first";
+    const std::string& message = messages[0];
     EXPECT_EQ(message.rfind("message:" + std::string(kLoadTitle) + "|", 0), 0u) << message;
     EXPECT_NE(message.find(kLoadRefusedPrompt), std::string::npos) << message;
     EXPECT_NE(message.find("\"" + c.field + "\""), std::string::npos) << message;
