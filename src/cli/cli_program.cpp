@@ -1,11 +1,12 @@
 #include "cli/cli_program.h"
 
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTimer>
-#include <unistd.h>
 
 #include "cli/config_file.h"
 #include "cli/config_json.h"
@@ -312,8 +313,7 @@ bool AwaitUnit(DeviceSession& session, bool present) {
 std::string UnitLine(const UnitConfiguration& unit, std::string_view verdict) {
   const std::string time = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
   return time + "\tserial " + ConsoleText(Trimmed(unit.SerialNr)) + "\troom " +
-         ConsoleText(Trimmed(unit.RoomNr)) + "\t" +
-         std::string(verdict) + "\n";
+         ConsoleText(Trimmed(unit.RoomNr)) + "\t" + std::string(verdict) + "\n";
 }
 
 int StoreEachUnit(DeviceSession& session, std::FILE* out) {

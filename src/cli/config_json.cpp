@@ -151,8 +151,7 @@ std::string JsonText(const QJsonObject& json) {
   // Qt writes the characters above 0x7F as UTF-8; written as escapes instead,
   // the text is plain ASCII, which no terminal takes for a command (C1
   // controls included) and which reads back to the same characters.
-  const QString text =
-      QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+  const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));
   for (const QChar c : text) {

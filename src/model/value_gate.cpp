@@ -60,8 +60,8 @@ std::optional<ValueRefusal> RefusedChoice(const Field& field, std::string_view t
   if (text.size() > 1) return ValueRefusal{field.id, RefusalKind::Length, 0, text.size(), 0};
   if (text.empty() || text == " ") return std::nullopt;
   if (CaptionsOf(field.kind).find(text.front()) != std::string_view::npos) return std::nullopt;
-  return ValueRefusal{field.id, RefusalKind::Character, static_cast<unsigned char>(text.front()),
-                      0, 0};
+  return ValueRefusal{field.id, RefusalKind::Character, static_cast<unsigned char>(text.front()), 0,
+                      0};
 }
 
 }  // namespace
@@ -125,8 +125,9 @@ std::string RefusalText(const ValueRefusal& refusal, std::string_view fieldName)
       return name + " is " + std::to_string(refusal.index) + "; it must be 0 to " +
              std::to_string(LastIndexOf(refusal.field));
     case RefusalKind::EndMarker:
-      return name + " is 24 dashes, which the unit sends as the end of its records: a read could "
-                    "not tell it from the end";
+      return name +
+             " is 24 dashes, which the unit sends as the end of its records: a read could "
+             "not tell it from the end";
   }
   return name + " is refused";
 }

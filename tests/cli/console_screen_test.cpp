@@ -87,7 +87,9 @@ TEST(ConsoleTextTest, EscapesEveryByteThatATerminalCouldTakeForACommand) {
   } cases[] = {
       {"StMary-204", "StMary-204"},
       {"\x1B]0;owned\x07", "\\x1B]0;owned\\x07"},
-      {"\x1B[2J\x9B" "31m", "\\x1B[2J\\x9B31m"},
+      {"\x1B[2J\x9B"
+       "31m",
+       "\\x1B[2J\\x9B31m"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"line\r\nbreak\t", "line\\x0D\\x0Abreak\\x09"},
       {"Caf\xE9 \x7F\xFF", "Caf\\xE9 \\x7F\\xFF"},
@@ -113,8 +115,7 @@ TEST_F(ConsoleScreenTest, StatusesMessagesAndDetailsAreEscaped) {
   for (unsigned char c : withoutRedraws)
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << written;
   EXPECT_NE(written.find("Uploading \\x1B]0;x\\x07 Nr = 3"), std::string::npos) << written;
-  EXPECT_NE(written.find("Verify\\x9B: Verify  \\x1B[2J  failed\n"), std::string::npos)
-      << written;
+  EXPECT_NE(written.find("Verify\\x9B: Verify  \\x1B[2J  failed\n"), std::string::npos) << written;
   EXPECT_NE(written.find("    first line \\x07\n    second \\x1B line\n"), std::string::npos)
       << written;
   EXPECT_NE(written.find("unit.json: \"Facility\\xE9\"\n"), std::string::npos) << written;

@@ -40,8 +40,9 @@ QJsonObject WithValue(QJsonObject json, FieldId id, const QJsonValue& value) {
     json.insert(QString::fromStdString(field.memberName), value);
     return json;
   }
-  const QString source = QString::fromUtf8(InfoOf(*field.source).messageName.data(),
-                                           static_cast<qsizetype>(InfoOf(*field.source).messageName.size()));
+  const QString source =
+      QString::fromUtf8(InfoOf(*field.source).messageName.data(),
+                        static_cast<qsizetype>(InfoOf(*field.source).messageName.size()));
   QJsonObject inner = json.value(source).toObject();
   inner.insert(QString::fromStdString(field.memberName), value);
   json.insert(source, inner);
@@ -126,8 +127,8 @@ TEST_F(GateDoorsTest, AJsonOrPaletteValueThatTypingCouldNotGiveIsRefusedNamingIt
       const std::string path = (folder_ / file).string();
       const Run run = Cli({"palette", "5", "--from", path.c_str()});
       EXPECT_EQ(run.exitCode, kExitUsage) << run.err;
-      const std::string name = std::string(file) == "in.json" ? KeyPath(c.field)
-                                                               : FieldNameInMessages(c.field);
+      const std::string name =
+          std::string(file) == "in.json" ? KeyPath(c.field) : FieldNameInMessages(c.field);
       EXPECT_NE(run.err.find("\"" + name + "\""), std::string::npos) << run.err;
       EXPECT_NE(run.err.find(c.because), std::string::npos) << run.err;
       EXPECT_EQ(Bytes("palette_5"), before) << "nothing is written";
@@ -139,8 +140,8 @@ TEST_F(GateDoorsTest, AJsonOrPaletteValueThatTypingCouldNotGiveIsRefusedNamingIt
 }
 
 TEST_F(GateDoorsTest, ADateIndexOutsideItsListIsRefusedNamingIt) {
-  const QJsonObject json = WithValue(GreenAreaToJson(FilledGreenArea()),
-                                     UnitField(UnitMember::MonthIndex), 13);
+  const QJsonObject json =
+      WithValue(GreenAreaToJson(FilledGreenArea()), UnitField(UnitMember::MonthIndex), 13);
   const std::string error = ErrorOf(GreenAreaFromJson(json));
   EXPECT_NE(error.find("\"MonthIndex\""), std::string::npos) << error;
 }

@@ -66,7 +66,8 @@ void WriteJsonSeeds(const fs::path& dir) {
   ParameterList records;
   PackParameterList(filled, records);
   Write(dir, "read_of_a_unit", JsonText(YellowAreaToJson(UnpackToYellowArea(records))));
-  Write(dir, "compact_utf8", QJsonDocument(GreenAreaToJson(latin1)).toJson(QJsonDocument::Compact).toStdString());
+  Write(dir, "compact_utf8",
+        QJsonDocument(GreenAreaToJson(latin1)).toJson(QJsonDocument::Compact).toStdString());
 }
 
 // --- parameter records, as the unpack target reads them ---------------------

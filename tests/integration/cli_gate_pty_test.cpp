@@ -184,7 +184,9 @@ TEST_F(CliGatePtyTest, JsonKeepsEveryByteAFieldTakesFromTheUnitAndBack) {
 TEST_F(CliGatePtyTest, AUnitsBytesNeverReachTheTerminalRaw) {
   // A unit that holds a terminal's commands: a title change, a C1 CSI.
   ParameterList records = Packed(FilledGreenArea());
-  records[23] = "\x1B]0;owned\x07Ward\x9B" "2J";
+  records[23] =
+      "\x1B]0;owned\x07Ward\x9B"
+      "2J";
   records[23].resize(kRecordLength, ' ');
   SeedUnit(records);
   StartDialsim();

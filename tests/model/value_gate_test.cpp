@@ -62,9 +62,9 @@ TEST(ValueGateTest, WhatTypingClicksAndTheUnitGiveAllPass) {
     }
 
   UnitConfiguration green = GreenAreaDefaults({2003, 1, 1});
-  for (const auto& [member, last] : {std::pair{UnitMember::YearIndex, 18},
-                                     std::pair{UnitMember::MonthIndex, 12},
-                                     std::pair{UnitMember::DateIndex, 31}}) {
+  for (const auto& [member, last] :
+       {std::pair{UnitMember::YearIndex, 18}, std::pair{UnitMember::MonthIndex, 12},
+        std::pair{UnitMember::DateIndex, 31}}) {
     const FieldId id = UnitField(member);
     for (int index : {0, 1, last}) {
       DateIndexOf(green, id) = index;

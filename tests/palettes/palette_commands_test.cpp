@@ -10,8 +10,8 @@
 
 #include "model/defaults.h"
 #include "model/field_table.h"
-#include "palette_fixtures.h"
 #include "model/value_gate.h"
+#include "palette_fixtures.h"
 #include "palettes/palette_record.h"
 #include "support/full_disk.h"
 #include "support/gate_cases.h"
@@ -207,8 +207,9 @@ TEST_F(PaletteCommandsTest, ReadRefusesATextLongerThanItsWidthRatherThanCuttingI
   Read(9);
   EXPECT_EQ(screen_.green, before);
   EXPECT_EQ(screen_.Messages().back(),
-            Message(kReadTitle, "  WRONG Palette FORMAT !   Try first to STORE into PALETTE  #   9"
-                                "  !   "));
+            Message(kReadTitle,
+                    "  WRONG Palette FORMAT !   Try first to STORE into PALETTE  #   9"
+                    "  !   "));
   ASSERT_EQ(screen_.details.size(), 1u);
   EXPECT_EQ(screen_.details[0],
             "\"CallButt -- PhNr1\" holds 30 characters; the field takes at most 24");
@@ -226,8 +227,9 @@ TEST_F(PaletteCommandsTest, ReadRefusesEveryValueThatTypingCouldNotGiveItsField)
     Read(4);
     EXPECT_EQ(screen_.green, before) << "nothing of the file reaches the Green Area";
     EXPECT_EQ(screen_.Messages().back(),
-              Message(kReadTitle, "  WRONG Palette FORMAT !   Try first to STORE into PALETTE  "
-                                  "#   4  !   "));
+              Message(kReadTitle,
+                      "  WRONG Palette FORMAT !   Try first to STORE into PALETTE  "
+                      "#   4  !   "));
     ASSERT_EQ(screen_.details.size(), 1u);
     EXPECT_NE(screen_.details[0].find("\"" + FieldNameInMessages(c.field) + "\""),
               std::string::npos)

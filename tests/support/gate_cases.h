@@ -40,7 +40,10 @@ inline std::vector<GateCase> GateCases() {
       {"millisecond delay", UnitField(U::PauseDelay), "5-0", "0x2D", 4},
       {"facility name", UnitField(U::FacilityName), "St\x1B]0;owned\x07", "0x1B", 24},
       {"room number", UnitField(U::RoomNr), "12 3", "0x20", 10},
-      {"serial number", UnitField(U::SerialNr), "SN\x7F" "1", "0x7F", 14},
+      {"serial number", UnitField(U::SerialNr),
+       "SN\x7F"
+       "1",
+       "0x7F", 14},
   };
   std::vector<GateCase> cases;
   for (const Kind& k : kinds) {
@@ -48,13 +51,17 @@ inline std::vector<GateCase> GateCases() {
     // One more than the width, of a character the field takes.
     const bool choice = k.width == 1;
     const FieldKind kind = FieldOf(k.field).kind;
-    const char fill = !choice                         ? '1'
+    const char fill = !choice                       ? '1'
                       : kind == FieldKind::Priority ? '1'
                       : kind == FieldKind::Light    ? 'W'
                                                     : 'Y';
     cases.push_back({k.name, k.field, std::string(static_cast<size_t>(k.width) + 1, fill),
                      std::to_string(k.width + 1) + " characters"});
-    cases.push_back({k.name, k.field, choice ? std::string(1, '\0') : std::string("1\0" "2", 3),
+    cases.push_back({k.name, k.field,
+                     choice ? std::string(1, '\0')
+                            : std::string("1\0"
+                                          "2",
+                                          3),
                      "0x00"});
   }
   return cases;
