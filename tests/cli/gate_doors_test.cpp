@@ -3,6 +3,7 @@
 // passes the gate of the keyboard's rules before anything is stored or
 // written, and the unit's bytes travel as Latin-1 both ways.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,34 @@ TEST_F(GateDoorsTest, JsonKeepsTheUnitsBytesAsLatin1BothWays) {
   const std::string error = ErrorOf(GreenAreaFromJson(euro));
   EXPECT_NE(error.find("\"FacilityName\""), std::string::npos) << error;
   EXPECT_NE(error.find("U+20AC"), std::string::npos) << error;
+}
+
+// A palette line is a file of the unit's bytes: raw into a file or a pipe,
+// escaped on a terminal.
+TEST_F(GateDoorsTest, APaletteLineIsWrittenRawToAFileAndEscapedOnATerminal) {
+  UnitConfiguration green = FilledGreenArea();
+  green.FacilityName = "Caf\xE9\x9B";
+  const std::string line = FormatPaletteRecord(green);
+  Put("palette_3", line);
+  EXPECT_EQ(Cli({"palette", "3"}).out, line);
+
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::FILE* terminal = ::fdopen(slave, "w");
+  ASSERT_NE(terminal, nullptr);
+  const char* words[] = {"palette", "3"};
+  const auto parsed = ParseArguments(2, words);
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(RunCli(std::get<CliArguments>(parsed), folder_, terminal, err, false), kExitDone);
+  std::fclose(terminal);
+  std::fclose(err);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  ::close(master);
+  EXPECT_NE(shown.find("\"Caf\\xE9\\x9B\""), std::string::npos) << shown;
+  for (unsigned char c : shown) EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F));
 }
 
 TEST_F(GateDoorsTest, AFileThatIsNotARegularFileIsRefusedWithoutWaiting) {
