@@ -1,5 +1,7 @@
 #include "palette_commands.h"
 
+#include <cstdio>
+
 #include "model/field_table.h"
 #include "model/value_gate.h"
 #include "palette_file.h"
@@ -21,13 +23,41 @@ std::optional<int> ChosenPalette(Screen& screen, PaletteList list, std::string_v
   return index;
 }
 
+// What a refused value holds, as the palette's message says it.
+std::string WhatIsRefused(const ValueRefusal& refusal) {
+  switch (refusal.kind) {
+    case RefusalKind::Character: {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", refusal.character);
+      return std::string("the character ") + code;
+    }
+    case RefusalKind::Length:
+      return "a text of " + std::to_string(refusal.length) + " characters";
+    case RefusalKind::EndMarker:
+      return "24 dashes";
+    case RefusalKind::DateIndex:
+      break;
+  }
+  return "this value";
+}
+
 bool RefusedAsUnstorable(Screen& screen, const UnitConfiguration& green) {
-  const auto unstorable = FirstUnstorableText(green);
-  if (!unstorable) return false;
-  const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
-  screen.ShowMessage(palette_text::CannotKeep(what, FieldNameInMessages(unstorable->field)),
-                     palette_text::kStoreTitle);
-  return true;
+  if (const auto unstorable = FirstUnstorableText(green)) {
+    const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
+    screen.ShowMessage(palette_text::CannotKeep(what, FieldNameInMessages(unstorable->field)),
+                       palette_text::kStoreTitle);
+    return true;
+  }
+  // Typed values always pass; a value copied from a unit that holds what
+  // typing could not give (Copy & Paste) would make a palette that READ
+  // from Palette refuses. A palette carries no date.
+  if (const auto refusal = FirstRefusedValue(green, false)) {
+    screen.ShowMessage(
+        palette_text::CannotKeep(WhatIsRefused(*refusal), FieldNameInMessages(refusal->field)),
+        palette_text::kStoreTitle, RefusalText(*refusal, FieldNameInMessages(refusal->field)));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 namespace dialset {
 
 // STORE in Palette: writes the Green Area into the palette chosen in the
-// store list, after the user confirms. No value is checked against its field
-// rules; only what the file cannot carry is refused. True when it was stored.
+// store list, after the user confirms. What the file cannot carry is refused,
+// and so is a value that READ from Palette would refuse (one that typing
+// could not have given, model/value_gate.h), before the question. True when
+// it was stored.
 bool StoreInPalette(Screen& screen, const std::filesystem::path& folder);
 
 // READ from Palette: loads the palette chosen in the read list into the

@@ -320,6 +320,17 @@ TEST_F(PaletteCommandsTest, ValuesThePaletteCannotKeepAreRefusedBeforeTheQuestio
       {SourceField(CallSource::BedButt, SourceMember::PhNr2), "12\n34",
        "  A Palette cannot keep a line break :   remove it from  BedButt -- PhNr2  !   "
        "Nothing has been STORED.  "},
+      // What Copy & Paste can bring from a unit that holds what typing
+      // cannot give: READ from Palette would refuse it.
+      {UnitField(UnitMember::FacilityName), "St\x1B]0;x\x07",
+       "  A Palette cannot keep the character 0x1B :   remove it from  FacilityName  !   "
+       "Nothing has been STORED.  "},
+      {SourceField(CallSource::Pendant, SourceMember::Prio), "7",
+       "  A Palette cannot keep the character 0x37 :   remove it from  Pendant -- Prio  !   "
+       "Nothing has been STORED.  "},
+      {UnitField(UnitMember::FlashDelay), "12345",
+       "  A Palette cannot keep a text of 5 characters :   remove it from  FlashDelay  !   "
+       "Nothing has been STORED.  "},
   };
   for (const auto& c : cases) {
     screen_.green = FilledGreenArea();
