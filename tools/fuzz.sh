@@ -5,6 +5,7 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]   each target SECONDS long (default 60);
 #                                          targets: palette_record unpack_records protocol
+#                                          config_json
 #   tools/fuzz.sh --write-seeds            rewrites the seed corpora in tests/fuzz/corpus
 #
 # FUZZ_BUILD_DIR  the clang build (default build-fuzz)
@@ -21,9 +22,9 @@ cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 work=${FUZZ_WORK_DIR:-/tmp/dialset-fuzz}
 jobs=${FUZZ_JOBS:-1}
-all_targets=(palette_record unpack_records protocol)
+all_targets=(palette_record unpack_records protocol config_json)
 
-declare -A max_len=([palette_record]=2048 [unpack_records]=2048 [protocol]=4096)
+declare -A max_len=([palette_record]=2048 [unpack_records]=2048 [protocol]=4096 [config_json]=8192)
 
 # clang and its fuzzing runtime, from the distribution; quick when present.
 install_clang() {

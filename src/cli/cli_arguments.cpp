@@ -141,7 +141,8 @@ COMn links are).
 
   dialset-cli read --port PORT [--format json|palette|records] [-o FILE]
       Reads the unit (version check and upload) and prints its configuration:
-      JSON (the default), a palette line, or the 24 records as received.
+      JSON (the default), a palette line, or the 24 records as received,
+      one a line, each byte outside printable ASCII (and \) as \xHH.
   dialset-cli store --port PORT FILE
       Stores FILE (a palette file or the JSON of read) into the unit: the
       checks before a store, the version check, the download, the read-back

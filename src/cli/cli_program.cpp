@@ -1,5 +1,7 @@
 #include "cli/cli_program.h"
 
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -22,6 +24,7 @@
 #include "link/system_port_list.h"
 #include "model/defaults.h"
 #include "model/field_table.h"
+#include "model/value_gate.h"
 #include "palettes/palette_commands.h"
 #include "palettes/palette_file.h"
 #include "palettes/palette_messages.h"
@@ -107,8 +110,20 @@ bool WriteResult(const std::optional<fs::path>& path, const std::string& text, s
   return false;
 }
 
-std::string JsonText(const QJsonObject& json) {
-  return QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
+// Whether a stream is a terminal, where the unit's bytes must not go raw.
+bool IsTerminal(std::FILE* stream) {
+  const int fd = ::fileno(stream);
+  return fd >= 0 && ::isatty(fd) == 1;
+}
+
+// A palette line is a file of the unit's bytes: written as it is into a file
+// or a pipe, escaped on a terminal. The line end stays a line end.
+std::string PaletteLineFor(std::FILE* out, const std::optional<fs::path>& path,
+                           const std::string& line) {
+  if (path || !IsTerminal(out)) return line;
+  const size_t end = line.find_last_not_of("\r\n");
+  const size_t bodyEnd = end == std::string::npos ? 0 : end + 1;
+  return ConsoleText(std::string_view(line).substr(0, bodyEnd)) + line.substr(bodyEnd);
 }
 
 // Everything a device command runs with: the console, the real host with the
@@ -210,8 +225,11 @@ std::string FormatRead(ReadFormat format, const UnitConfiguration& yellow,
     case ReadFormat::Json:
       return JsonText(YellowAreaToJson(yellow));
     case ReadFormat::Records: {
+      // One record a line, escaped whatever stdout is: a record holding a
+      // line break or a terminal's command stays one line that reads back
+      // to its 24 bytes.
       std::string text;
-      for (int cell = 1; cell <= kRecordCount; ++cell) text += records[cell] + "\n";
+      for (int cell = 1; cell <= kRecordCount; ++cell) text += ConsoleText(records[cell]) + "\n";
       return text;
     }
     case ReadFormat::Palette: {
@@ -238,12 +256,13 @@ int Read(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   const DeviceOutcome outcome = ReadFromDevice(c);
   if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
   std::string error;
-  const std::string text = FormatRead(args.format, session.screen.ReadArea(Area::Yellow),
-                                      session.state.Parameters, error);
+  std::string text = FormatRead(args.format, session.screen.ReadArea(Area::Yellow),
+                                session.state.Parameters, error);
   if (!error.empty()) {
     session.screen.Say(error);
     return kExitFailed;
   }
+  if (args.format == ReadFormat::Palette) text = PaletteLineFor(out, args.output, text);
   return WriteResult(args.output, text, out, session.screen) ? kExitDone : kExitFailed;
 }
 
@@ -273,8 +292,8 @@ int Verify(const CliArguments& args, DeviceSession& session, std::FILE* out) {
     if (Compare(comparison, yellow, *green) == FieldMatch::Match) continue;
     const Field& field = FieldOf(comparison.field);
     Print(out, Trimmed(comparison.failureName) + ": unit \"" +
-                   ShownText(yellow, field, Area::Yellow) + "\", file \"" +
-                   ShownText(*green, field, Area::Green) + "\"\n");
+                   ConsoleText(ShownText(yellow, field, Area::Yellow)) + "\", file \"" +
+                   ConsoleText(ShownText(*green, field, Area::Green)) + "\"\n");
     ++differences;
   }
   session.screen.Say(differences == 0 ? "no differences"
@@ -293,8 +312,8 @@ bool AwaitUnit(DeviceSession& session, bool present) {
 
 std::string UnitLine(const UnitConfiguration& unit, std::string_view verdict) {
   const std::string time = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
-  return time + "\tserial " + Trimmed(unit.SerialNr) + "\troom " + Trimmed(unit.RoomNr) + "\t" +
-         std::string(verdict) + "\n";
+  return time + "\tserial " + ConsoleText(Trimmed(unit.SerialNr)) + "\troom " +
+         ConsoleText(Trimmed(unit.RoomNr)) + "\t" + std::string(verdict) + "\n";
 }
 
 int StoreEachUnit(DeviceSession& session, std::FILE* out) {
@@ -327,6 +346,18 @@ int Store(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   return Finish(session, StoreIntoDevice(c));
 }
 
+// A route's text escaped, its own arrows kept: where a link leads is a name
+// that anybody who can write the folder chooses.
+std::string RouteLine(std::string_view route) {
+  constexpr std::string_view kArrow = " \u2192 ";
+  std::string line;
+  size_t start = 0;
+  for (size_t at; (at = route.find(kArrow, start)) != std::string_view::npos;
+       start = at + kArrow.size())
+    line += ConsoleText(route.substr(start, at - start)) + std::string(kArrow);
+  return line + ConsoleText(route.substr(start));
+}
+
 int Ports(const fs::path& folder, std::FILE* out) {
   const std::vector<SystemPort> ports = SystemPortList().Ports();
   Print(out, ports.empty() ? "No serial ports found.\n" : "Serial ports found:\n");
@@ -336,13 +367,14 @@ int Ports(const fs::path& folder, std::FILE* out) {
                                     port.serialNumber.empty() ? "" : "serial " + port.serialNumber,
                                     UsbIdOf(port), AccessText(port)})
       if (!what.empty()) line += "  " + what;
-    Print(out, line + "\n");
+    // The device's strings come from the adapter: escaped like the unit's.
+    Print(out, ConsoleText(line) + "\n");
     if (const std::string advice = AdviceFor(port); !advice.empty())
-      Print(out, "    " + advice + "\n");
+      Print(out, "    " + ConsoleText(advice) + "\n");
   }
   Print(out, "Where COM1 to COM24 lead:\n");
   for (int n = 1; n <= kLastCom; ++n)
-    Print(out, "  " + RouteText(RouteOf(folder, n, ports)) + "\n");
+    Print(out, "  " + RouteLine(RouteText(RouteOf(folder, n, ports))) + "\n");
   return kExitDone;
 }
 
@@ -376,10 +408,17 @@ int Palette(const CliArguments& args, const fs::path& folder, std::FILE* out,
         screen.ShowMessage(palette_text::WrongFormat(number), palette_text::kReadTitle);
         return kExitFailed;
       }
+      // As READ from Palette in the window: values that typing could not
+      // have given are the wrong format, the field in the details.
+      if (const auto refusal = FirstRefusedValue(*parsed->values, false)) {
+        screen.ShowMessage(palette_text::WrongFormat(number), palette_text::kReadTitle,
+                           RefusalText(*refusal, FieldNameInMessages(refusal->field)));
+        return kExitFailed;
+      }
       break;
   }
   if (!args.json) {
-    Print(out, file.bytes);
+    Print(out, PaletteLineFor(out, std::nullopt, file.bytes));
     return kExitDone;
   }
   // A palette keeps no installation date: as in the window, it is today's.

@@ -1,23 +1,54 @@
 #include "cli/config_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "cli/config_json.h"
 #include "model/defaults.h"
+#include "model/value_gate.h"
 #include "palettes/palette_commands.h"
 #include "palettes/palette_file.h"
 #include "palettes/palette_record.h"
 
 namespace dialset {
 
+namespace {
+
+// The file's bytes, at most `limit` + 1 of them, or why it cannot be read.
+// Opened without blocking: a FIFO or a device named as the file would
+// otherwise hold the program before it could say anything.
+std::variant<QByteArray, std::string> ReadAtMost(const std::string& name, qint64 limit) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::string(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::string("not a regular file");
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return file.errorString().toStdString();
+  }
+  const QByteArray bytes = file.read(limit + 1);
+  if (file.error() != QFileDevice::NoError) return file.errorString().toStdString();
+  return bytes;
+}
+
+}  // namespace
+
 std::variant<UnitConfiguration, std::string> LoadConfigurationFile(
     const std::filesystem::path& path, const CalendarDate& today) {
   const std::string name = path.string();
-  QFile file(QString::fromStdString(name));
-  if (!file.open(QIODevice::ReadOnly)) return name + ": " + file.errorString().toStdString();
   // Either kind of file is a few kilobytes; a far larger one is neither.
-  const QByteArray bytes = file.read(kLargestPaletteFile + 1);
-  if (file.error() != QFileDevice::NoError) return name + ": " + file.errorString().toStdString();
+  auto read = ReadAtMost(name, kLargestPaletteFile);
+  if (const auto* error = std::get_if<std::string>(&read)) return name + ": " + *error;
+  const QByteArray& bytes = std::get<QByteArray>(read);
   if (bytes.size() > kLargestPaletteFile) return name + ": far too large for a configuration";
 
   const QByteArray content = bytes.trimmed();
@@ -36,6 +67,9 @@ std::variant<UnitConfiguration, std::string> LoadConfigurationFile(
       return name + ": field " + std::to_string(parsed.faultField) +
              " of the palette line is no colour number";
   }
+  // A palette keeps no installation date: today's is put in below.
+  if (const auto refusal = FirstRefusedValue(*parsed.values, false))
+    return name + ": " + RefusalText(*refusal, FieldNameInMessages(refusal->field));
   return GreenAreaWithPalette(GreenAreaDefaults(today), *parsed.values);
 }
 

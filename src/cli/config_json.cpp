@@ -3,13 +3,16 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 
+#include "history/unit_text.h"
 #include "model/dates.h"
 #include "model/field_table.h"
 #include "model/lights.h"
 #include "model/numeric.h"
+#include "model/value_gate.h"
 
 namespace dialset {
 
@@ -46,7 +49,7 @@ QJsonObject ToJson(const UnitConfiguration& config,
     const QString key = Key(field.memberName);
     const QJsonValue value = field.kind == FieldKind::DateIndex
                                  ? QJsonValue(dateIndex(field))
-                                 : QJsonValue(QString::fromStdString(TextOf(config, field.id)));
+                                 : QJsonValue(UnitText(TextOf(config, field.id)));
     if (field.source)
       sources[static_cast<size_t>(*field.source)].insert(key, value);
     else
@@ -123,15 +126,45 @@ std::variant<UnitConfiguration, std::string> GreenAreaFromJson(const QJsonObject
       continue;
     }
     if (!value.isString()) return "\"" + path + "\" must be a text";
-    std::string text = value.toString().toStdString();
+    const QString unicode = value.toString();
+    // The unit keeps one byte a character: what Latin-1 cannot write would
+    // reach it as some other character.
+    for (const QChar c : unicode)
+      if (c.unicode() > 0xFF) {
+        char code[12];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.unicode()));
+        return "\"" + path + "\" holds the character " + code +
+               ", which the unit cannot keep (it keeps Latin-1, one byte a character)";
+      }
+    std::string text = UnitBytes(unicode);
+    if (auto refusal = RefusedText(field, text)) return RefusalText(*refusal, path);
     if (field.kind == FieldKind::Light) {
-      if (!IsLightLetter(text)) text.clear();  // the device's blank is no light
+      if (text == " ") text.clear();  // the device's blank is no light
       LightColourOf(green, field.id) = LightColourFor(text, Area::Green, field.codeBlueRow);
     }
     TextOf(green, field.id) = std::move(text);
   }
-  CutToWidths(green, Area::Green);
   return green;
+}
+
+std::string JsonText(const QJsonObject& json) {
+  // Qt writes the characters above 0x7F as UTF-8; written as escapes instead,
+  // the text is plain ASCII, which no terminal takes for a command (C1
+  // controls included) and which reads back to the same characters.
+  const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+  std::string out;
+  out.reserve(static_cast<size_t>(text.size()));
+  for (const QChar c : text) {
+    const unsigned code = c.unicode();
+    if (code < 0x7F) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    out += escape;
+  }
+  return out;
 }
 
 std::variant<UnitConfiguration, std::string> GreenAreaFromJsonText(const std::string& text) {

@@ -24,14 +24,20 @@ QJsonObject YellowAreaToJson(const UnitConfiguration& yellow);
 // A configuration as the Green Area holds it.
 QJsonObject GreenAreaToJson(const UnitConfiguration& green);
 
-// The Green Area a JSON object describes, its lights with their colours and
-// its texts cut to the fields' widths as the window cuts them; or why it
-// cannot be one: an unknown or missing key, or a value of the wrong type,
-// named by its key.
+// The Green Area a JSON object describes, its lights with their colours; or
+// why it cannot be one, named by its key ("CallButt.PhNr1"): an unknown or
+// missing key, a value of the wrong type, a character that Latin-1 cannot
+// write, or a value that the field could not take from the keyboard (the
+// gate of model/value_gate.h). Texts are the unit's bytes, one character a
+// byte (Latin-1), both ways.
 std::variant<UnitConfiguration, std::string> GreenAreaFromJson(const QJsonObject& json);
 
 // The list a date field's index points into: "Year", "2003" .. "2020" and so on.
 const std::vector<std::string>& DateListOf(FieldId id);
+
+// The indented text of a JSON object, plain ASCII: every character above 0x7E
+// as its \u escape.
+std::string JsonText(const QJsonObject& json);
 
 // Reads a whole JSON document; the text tells where it is not JSON.
 std::variant<UnitConfiguration, std::string> GreenAreaFromJsonText(const std::string& text);

@@ -1,5 +1,6 @@
 #include "cli/console_screen.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "model/field_table.h"
@@ -20,7 +21,7 @@ bool IsBlank(char c) {
 // "Title: prompt", every line of a prompt trimmed; a prompt of several lines
 // continues indented.
 std::string MessageLine(std::string_view prompt, std::string_view title) {
-  std::string line = Trimmed(title) + ":";
+  std::string line = ConsoleText(Trimmed(title)) + ":";
   size_t start = 0;
   bool first = true;
   while (start <= prompt.size()) {
@@ -28,7 +29,7 @@ std::string MessageLine(std::string_view prompt, std::string_view title) {
     const std::string part = Trimmed(prompt.substr(start, end - start));
     if (!part.empty()) {
       line += first ? " " : "\n    ";
-      line += part;
+      line += ConsoleText(part);
       first = false;
     }
     start = end + 1;
@@ -37,6 +38,22 @@ std::string MessageLine(std::string_view prompt, std::string_view title) {
 }
 
 }  // namespace
+
+std::string ConsoleText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (const unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  return out;
+}
 
 std::string Trimmed(std::string_view text) {
   size_t begin = 0;
@@ -78,7 +95,7 @@ void ConsoleScreen::WriteLine(std::string_view line) {
 }
 
 void ConsoleScreen::Say(std::string_view line) {
-  WriteLine(line);
+  WriteLine(ConsoleText(line));
 }
 
 UnitConfiguration ConsoleScreen::ReadArea(Area area) {
@@ -90,7 +107,7 @@ void ConsoleScreen::WriteArea(Area area, const UnitConfiguration& config) {
 }
 
 void ConsoleScreen::SetStatus(std::string_view text) {
-  const std::string status = Trimmed(text);
+  const std::string status = ConsoleText(Trimmed(text));
   // The commands empty the status line when they end; a console has nothing
   // to take back.
   if (status.empty()) return;
@@ -117,7 +134,14 @@ void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title)
 void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title,
                                 std::string_view detail) {
   WriteLine(MessageLine(prompt, title));
-  if (const std::string reason = Trimmed(detail); !reason.empty()) WriteLine("    " + reason);
+  // Each line of the details on a line of its own, indented.
+  size_t start = 0;
+  while (start <= detail.size()) {
+    const size_t end = std::min(detail.find('\n', start), detail.size());
+    if (const std::string reason = Trimmed(detail.substr(start, end - start)); !reason.empty())
+      WriteLine("    " + ConsoleText(reason));
+    start = end + 1;
+  }
 }
 
 bool ConsoleScreen::AskYesNo(std::string_view prompt, std::string_view title) {

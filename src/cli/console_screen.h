@@ -9,7 +9,8 @@ namespace dialset {
 
 // The Screen of the console program. The two areas are plain values; status
 // texts and messages become lines on a stream (stderr), each trimmed of its
-// padding blanks, a message with its title in front. Every question is
+// padding blanks, a message with its title in front, their bytes as
+// ConsoleText gives them. Every question is
 // answered Yes: running the command is the answer. On a terminal the status
 // line is rewritten in place, with a bar while records travel.
 class ConsoleScreen : public Screen {
@@ -56,6 +57,12 @@ class ConsoleScreen : public Screen {
   std::string deviceVersion_;
   IndicatorFlags flags_;
 };
+
+// A text as it may go to a console: the unit's bytes (and any other text)
+// cannot drive the terminal. Every byte below 0x20, DEL (0x7F), every byte
+// from 0x80 and the backslash itself are written as \xHH, so the text stays
+// on its line and reads back exactly ("\xE9" is the byte E9).
+std::string ConsoleText(std::string_view bytes);
 
 // A text without its leading and trailing blanks (line breaks included).
 std::string Trimmed(std::string_view text);

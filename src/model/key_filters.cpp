@@ -29,8 +29,9 @@ bool KeyAccepted(KeyFilter filter, int code) {
 
 bool TextAccepted(KeyFilter filter, std::string_view text) {
   for (unsigned char c : text) {
-    // Control codes stand for editing keys, never for characters of a value.
-    if (c < 32 || !KeyAccepted(filter, c)) return false;
+    // Control codes and DEL stand for editing keys, never for characters of
+    // a value: no key types them into a field.
+    if (c < 32 || c == 127 || !KeyAccepted(filter, c)) return false;
   }
   return true;
 }

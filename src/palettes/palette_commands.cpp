@@ -1,6 +1,9 @@
 #include "palette_commands.h"
 
+#include <cstdio>
+
 #include "model/field_table.h"
+#include "model/value_gate.h"
 #include "palette_file.h"
 #include "palette_messages.h"
 #include "palette_record.h"
@@ -8,14 +11,6 @@
 namespace dialset {
 
 namespace {
-
-// "CallButt -- PhNr1" for a call source's member, the member's name otherwise.
-std::string NameInMessages(FieldId id) {
-  const Field& field = FieldOf(id);
-  if (field.source)
-    return std::string(InfoOf(*field.source).messageName) + " -- " + field.memberName;
-  return field.memberName;
-}
 
 // The palette number chosen in a list, or nothing (after telling the user)
 // when the list shows its title or no entry.
@@ -28,13 +23,41 @@ std::optional<int> ChosenPalette(Screen& screen, PaletteList list, std::string_v
   return index;
 }
 
+// What a refused value holds, as the palette's message says it.
+std::string WhatIsRefused(const ValueRefusal& refusal) {
+  switch (refusal.kind) {
+    case RefusalKind::Character: {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", refusal.character);
+      return std::string("the character ") + code;
+    }
+    case RefusalKind::Length:
+      return "a text of " + std::to_string(refusal.length) + " characters";
+    case RefusalKind::EndMarker:
+      return "24 dashes";
+    case RefusalKind::DateIndex:
+      break;
+  }
+  return "this value";
+}
+
 bool RefusedAsUnstorable(Screen& screen, const UnitConfiguration& green) {
-  const auto unstorable = FirstUnstorableText(green);
-  if (!unstorable) return false;
-  const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
-  screen.ShowMessage(palette_text::CannotKeep(what, NameInMessages(unstorable->field)),
-                     palette_text::kStoreTitle);
-  return true;
+  if (const auto unstorable = FirstUnstorableText(green)) {
+    const char* what = unstorable->character == '"' ? "a double quote ( \" )" : "a line break";
+    screen.ShowMessage(palette_text::CannotKeep(what, FieldNameInMessages(unstorable->field)),
+                       palette_text::kStoreTitle);
+    return true;
+  }
+  // Typed values always pass; a value copied from a unit that holds what
+  // typing could not give (Copy & Paste) would make a palette that READ
+  // from Palette refuses. A palette carries no date.
+  if (const auto refusal = FirstRefusedValue(green, false)) {
+    screen.ShowMessage(
+        palette_text::CannotKeep(WhatIsRefused(*refusal), FieldNameInMessages(refusal->field)),
+        palette_text::kStoreTitle, RefusalText(*refusal, FieldNameInMessages(refusal->field)));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -85,6 +108,13 @@ void ReadFromPalette(Screen& screen, const std::filesystem::path& folder) {
   const ParsedPalette parsed = ParsePaletteRecord(file.bytes);
   if (!parsed.values) {
     screen.ShowMessage(palette_text::WrongFormat(*number), palette_text::kReadTitle);
+    return;
+  }
+  // A value that typing could not have given its field is the file's fault
+  // as much as a missing field: the same message, the field in its details.
+  if (const auto refusal = FirstRefusedValue(*parsed.values, false)) {
+    screen.ShowMessage(palette_text::WrongFormat(*number), palette_text::kReadTitle,
+                       RefusalText(*refusal, FieldNameInMessages(refusal->field)));
     return;
   }
 

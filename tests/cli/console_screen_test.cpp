@@ -77,5 +77,49 @@ TEST_F(ConsoleScreenTest, TheAreasAndTheVersionBoxKeepWhatTheWindowWouldKeep) {
   EXPECT_EQ(RecordNumberOf("Nr = 25"), 0);
 }
 
+// The unit's bytes (and an adapter's strings, a file's name) cannot drive
+// the terminal: control bytes, DEL, every byte from 0x80 and the backslash
+// become \xHH, which reads back to the same bytes.
+TEST(ConsoleTextTest, EscapesEveryByteThatATerminalCouldTakeForACommand) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"StMary-204", "StMary-204"},
+      {"\x1B]0;owned\x07", "\\x1B]0;owned\\x07"},
+      {"\x1B[2J\x9B"
+       "31m",
+       "\\x1B[2J\\x9B31m"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"line\r\nbreak\t", "line\\x0D\\x0Abreak\\x09"},
+      {"Caf\xE9 \x7F\xFF", "Caf\\xE9 \\x7F\\xFF"},
+      {"C:\\x41", "C:\\x5Cx41"},
+      {" !~", " !~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConsoleText(c.bytes), c.shown);
+}
+
+TEST_F(ConsoleScreenTest, StatusesMessagesAndDetailsAreEscaped) {
+  {
+    ConsoleScreen screen(file_.get(), true);
+    screen.SetStatus("Uploading \x1B]0;x\x07 Nr = 3");
+    screen.ShowMessage("  Verify  \x1B[2J  failed  ", "Verify\x9B",
+                       "first line \x07\n  second \x1B line  ");
+    screen.Say("unit.json: \"Facility\xE9\"");
+  }
+  const std::string written = Written();
+  // The screen's own redraw is the only escape byte it writes.
+  std::string withoutRedraws = written;
+  for (size_t at; (at = withoutRedraws.find("\r\x1B[K")) != std::string::npos;)
+    withoutRedraws.erase(at, 4);
+  for (unsigned char c : withoutRedraws)
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << written;
+  EXPECT_NE(written.find("Uploading \\x1B]0;x\\x07 Nr = 3"), std::string::npos) << written;
+  EXPECT_NE(written.find("Verify\\x9B: Verify  \\x1B[2J  failed\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("    first line \\x07\n    second \\x1B line\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("unit.json: \"Facility\\xE9\"\n"), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace dialset::test

@@ -2,12 +2,14 @@
 // parameter records, and line scripts of a good device and of the usual
 // faulty ones. Run by tools/fuzz.sh --write-seeds; the seeds it writes are
 // kept in the repository.
+#include <QJsonDocument>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/config_json.h"
 #include "line_script.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
@@ -44,6 +46,28 @@ void WritePaletteSeeds(const fs::path& dir) {
   for (char& c : unquoted)
     if (c == '"') c = ' ';
   Write(dir, "no_quotes", unquoted);
+}
+
+// --- JSON of dialset-cli ----------------------------------------------------
+
+void WriteJsonSeeds(const fs::path& dir) {
+  const UnitConfiguration filled = test::FilledGreenArea();
+  Write(dir, "defaults", JsonText(GreenAreaToJson(GreenAreaDefaults(kInstalled))));
+  Write(dir, "filled", JsonText(GreenAreaToJson(filled)));
+  // The unit's bytes from 0x80 up, as escapes; then a value the gate refuses.
+  UnitConfiguration latin1 = filled;
+  latin1.FacilityName = "Caf\xE9\xA0\xFF\x80\x9B!?<>^";
+  latin1.SerialNr = "\xC3\xA9~\\";
+  Write(dir, "latin1", JsonText(GreenAreaToJson(latin1)));
+  UnitConfiguration refused = filled;
+  refused.Source(CallSource::CallButt).PhNr1 = std::string("12\0<>?^!", 8);
+  Write(dir, "refused_phone", JsonText(GreenAreaToJson(refused)));
+  // What a read of a unit gives: the Yellow Area's blanks and date texts.
+  ParameterList records;
+  PackParameterList(filled, records);
+  Write(dir, "read_of_a_unit", JsonText(YellowAreaToJson(UnpackToYellowArea(records))));
+  Write(dir, "compact_utf8",
+        QJsonDocument(GreenAreaToJson(latin1)).toJson(QJsonDocument::Compact).toStdString());
 }
 
 // --- parameter records, as the unpack target reads them ---------------------
@@ -228,5 +252,6 @@ int main(int argc, char** argv) {
   WritePaletteSeeds(corpus / "palette_record");
   WriteRecordSeeds(corpus / "unpack_records");
   WriteProtocolSeeds(corpus / "protocol");
+  WriteJsonSeeds(corpus / "config_json");
   return 0;
 }

@@ -3,6 +3,8 @@
 #include "history/event_words.h"
 #include "history/load_event.h"
 #include "history_fixture.h"
+#include "model/value_gate.h"
+#include "palettes/palette_fixtures.h"
 #include "window/area_commands.h"
 
 namespace dialset::test {
@@ -69,6 +71,47 @@ TEST_F(CompareAndLoadTest, AnEventWithoutRecordsLoadsNothingAndAsksNothing) {
   screen.events.clear();
   EXPECT_FALSE(LoadIntoGreenArea(screen, History().Events()[0].event, PastedGreenArea));
   EXPECT_TRUE(screen.events.empty());
+}
+
+// The unit's records of an event pass the same rules as typing before they
+// reach the Green Area: a unit (or a history file) holding a terminal's
+// escape, a NUL or a priority 7 is refused, naming the field, before the
+// question, and nothing changes.
+TEST(LoadRefusalTest, AnEventHoldingAValueTypingCouldNotGiveIsRefusedNamingTheField) {
+  struct Case {
+    int cell;
+    int position;  // counted from 1
+    std::string bytes;
+    std::string field;
+    std::string because;
+  };
+  const Case cases[] = {
+      {23, 3, "\x1B]0;x\x07", "FacilityName", "0x1B"},
+      {1, 4, std::string(1, '\0'), "CallButt -- PhNr1", "0x00"},
+      {21, 17, "7", "CallButt -- Prio", "0x37"},
+      {19, 2, "?", "CallButt -- Redial2", "0x3F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    ParameterList list;
+    PackParameterList(FilledGreenArea(), list);
+    list[c.cell].replace(static_cast<size_t>(c.position - 1), c.bytes.size(), c.bytes);
+    DeviceEvent event;
+    for (int n = 1; n <= kRecordCount; ++n) event.received.push_back(list[n]);
+
+    RecordingScreen screen;
+    screen.green = GreenAreaDefaults({2024, 2, 9});
+    const UnitConfiguration before = screen.green;
+    EXPECT_FALSE(LoadIntoGreenArea(screen, event, PastedGreenArea));
+    EXPECT_EQ(screen.green, before);
+    const std::vector<std::string> messages = screen.Messages();
+    ASSERT_EQ(messages.size(), 1u) << "no question: the refusal comes first";
+    const std::string& message = messages[0];
+    EXPECT_EQ(message.rfind("message:" + std::string(kLoadTitle) + "|", 0), 0u) << message;
+    EXPECT_NE(message.find(kLoadRefusedPrompt), std::string::npos) << message;
+    EXPECT_NE(message.find("\"" + c.field + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find(c.because), std::string::npos) << message;
+  }
 }
 
 }  // namespace

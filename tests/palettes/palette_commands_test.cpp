@@ -10,8 +10,11 @@
 
 #include "model/defaults.h"
 #include "model/field_table.h"
+#include "model/value_gate.h"
 #include "palette_fixtures.h"
+#include "palettes/palette_record.h"
 #include "support/full_disk.h"
+#include "support/gate_cases.h"
 #include "support/recording_screen.h"
 
 namespace dialset {
@@ -193,13 +196,46 @@ TEST_F(PaletteCommandsTest, StoreThenReadRestoresEveryGreenValueButTheDate) {
                                     kReadTitle, "          Read  from  PALETTE    Nr.  2  ?   ")});
 }
 
-TEST_F(PaletteCommandsTest, ReadCutsTextsAtTheirWidths) {
+TEST_F(PaletteCommandsTest, ReadRefusesATextLongerThanItsWidthRatherThanCuttingIt) {
+  // No window writes a value longer than its field: such a file was made
+  // elsewhere, and a cut would store a number that nobody typed.
   std::string line = kDefaultsLine;
   const std::string longNumber = "123456789012345678901234567890";
   line.replace(0, 2, '"' + longNumber + '"');  // CallButt PhNr1
   Put("palette_9", line);
+  const UnitConfiguration before = screen_.green;
   Read(9);
-  EXPECT_EQ(screen_.green.Source(CallSource::CallButt).PhNr1, longNumber.substr(0, 24));
+  EXPECT_EQ(screen_.green, before);
+  EXPECT_EQ(screen_.Messages().back(),
+            Message(kReadTitle,
+                    "  WRONG Palette FORMAT !   Try first to STORE into PALETTE  #   9"
+                    "  !   "));
+  ASSERT_EQ(screen_.details.size(), 1u);
+  EXPECT_EQ(screen_.details[0],
+            "\"CallButt -- PhNr1\" holds 30 characters; the field takes at most 24");
+}
+
+TEST_F(PaletteCommandsTest, ReadRefusesEveryValueThatTypingCouldNotGiveItsField) {
+  const UnitConfiguration before = screen_.green;
+  for (const test::GateCase& c : test::GateCases()) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.because);
+    UnitConfiguration values = FilledGreenArea();
+    TextOf(values, c.field) = c.value;
+    Put("palette_4", FormatPaletteRecord(values));
+    screen_.events.clear();
+    screen_.details.clear();
+    Read(4);
+    EXPECT_EQ(screen_.green, before) << "nothing of the file reaches the Green Area";
+    EXPECT_EQ(screen_.Messages().back(),
+              Message(kReadTitle,
+                      "  WRONG Palette FORMAT !   Try first to STORE into PALETTE  "
+                      "#   4  !   "));
+    ASSERT_EQ(screen_.details.size(), 1u);
+    EXPECT_NE(screen_.details[0].find("\"" + FieldNameInMessages(c.field) + "\""),
+              std::string::npos)
+        << screen_.details[0];
+    EXPECT_NE(screen_.details[0].find(c.because), std::string::npos) << screen_.details[0];
+  }
 }
 
 struct ReadFailure {
@@ -283,6 +319,17 @@ TEST_F(PaletteCommandsTest, ValuesThePaletteCannotKeepAreRefusedBeforeTheQuestio
        "Nothing has been STORED.  "},
       {SourceField(CallSource::BedButt, SourceMember::PhNr2), "12\n34",
        "  A Palette cannot keep a line break :   remove it from  BedButt -- PhNr2  !   "
+       "Nothing has been STORED.  "},
+      // What Copy & Paste can bring from a unit that holds what typing
+      // cannot give: READ from Palette would refuse it.
+      {UnitField(UnitMember::FacilityName), "St\x1B]0;x\x07",
+       "  A Palette cannot keep the character 0x1B :   remove it from  FacilityName  !   "
+       "Nothing has been STORED.  "},
+      {SourceField(CallSource::Pendant, SourceMember::Prio), "7",
+       "  A Palette cannot keep the character 0x37 :   remove it from  Pendant -- Prio  !   "
+       "Nothing has been STORED.  "},
+      {UnitField(UnitMember::FlashDelay), "12345",
+       "  A Palette cannot keep a text of 5 characters :   remove it from  FlashDelay  !   "
        "Nothing has been STORED.  "},
   };
   for (const auto& c : cases) {
