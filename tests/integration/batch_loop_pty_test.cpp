@@ -78,6 +78,15 @@ class BatchLoopPtyTest : public PtyTest {
     return static_cast<size_t>(std::count(received.begin(), received.end(), '>'));
   }
 
+  // Waits until the batch has read the unit `count` more times.
+  bool AwaitReads(size_t count) const {
+    const size_t target = ReadsReceived() + count;
+    const auto giveUp = Clock::now() + kLineLimit;
+    while (ReadsReceived() < target && Clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ReadsReceived() >= target;
+  }
+
   std::optional<sim::DeviceRecords> UnitHolds() const {
     return sim::LoadDeviceRecords(dialsim_->StatePath());
   }
@@ -122,11 +131,7 @@ TEST_F(BatchLoopPtyTest, EveryUnitSwappedInIsStoredOnceWhateverTheUnplugTime) {
 
   // The last unit stays plugged in: the batch keeps reading it, and never
   // stores it again.
-  const size_t readsBefore = ReadsReceived();
-  const auto giveUp = Clock::now() + kLineLimit;
-  while (ReadsReceived() < readsBefore + 3 && Clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_GE(ReadsReceived(), readsBefore + 3) << "the batch stopped looking at the unit";
+  ASSERT_TRUE(AwaitReads(3)) << "the batch stopped looking at the unit";
 
   ::kill(static_cast<pid_t>(cli_.processId()), SIGINT);
   ASSERT_TRUE(cli_.waitForFinished(30000));
@@ -146,6 +151,26 @@ TEST_F(BatchLoopPtyTest, EveryUnitSwappedInIsStoredOnceWhateverTheUnplugTime) {
     EXPECT_EQ(e.event.command, DeviceCommandKind::Store);
     EXPECT_EQ(e.event.outcome, EventOutcome::Verified);
   }
+}
+
+// A unit whose store fails is reported once and skipped: left plugged in it
+// is not stored again, though it holds other records than the file's.
+TEST_F(BatchLoopPtyTest, AUnitThatFailedIsNotRetriedWhileItStaysPluggedIn) {
+  StartDialsim({"--fault", "other-version"});
+  StartBatch();
+
+  const auto first = AwaitLines(1);
+  ASSERT_EQ(first.size(), 1u) << printed_;
+  EXPECT_NE(first[0].find("\tFAILED: another version"), std::string::npos) << first[0];
+
+  ASSERT_TRUE(AwaitReads(3)) << "the batch stopped looking at the unit";
+
+  ::kill(static_cast<pid_t>(cli_.processId()), SIGINT);
+  ASSERT_TRUE(cli_.waitForFinished(30000));
+  EXPECT_EQ(cli_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli_.exitCode(), 1);  // a unit of the batch failed
+  EXPECT_EQ(Lines().size(), 1u) << printed_;
+  EXPECT_EQ(dialsim_->Received().find('<'), std::string::npos);
 }
 
 }  // namespace
