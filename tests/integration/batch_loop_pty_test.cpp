@@ -110,12 +110,13 @@ TEST_F(BatchLoopPtyTest, EveryUnitSwappedInIsStoredOnceWhateverTheUnplugTime) {
   ASSERT_NE(*stored, sim::DeviceModel::DefaultRecords());
 
   // Unplugged for this long, then the next unit plugged in. A poll cannot
-  // see the half second (a look at the unit takes longer); the 2.5 s were
-  // missed when a unit counted as gone only after two seconds of silence.
+  // see the half second (a look at the unit takes longer), nor a swap in no
+  // time at all; the 2.5 s were missed when a unit counted as gone only
+  // after two seconds of silence that began up to a second after the pull.
   struct Swap {
     double unplugSeconds;
   };
-  const Swap swaps[] = {{0.5}, {2.5}, {6.0}};
+  const Swap swaps[] = {{0.5}, {2.5}, {6.0}, {0.0}};
   size_t units = 1;
   for (const Swap& swap : swaps) {
     SCOPED_TRACE("unplugged for " + std::to_string(swap.unplugSeconds) + " s");

@@ -175,7 +175,9 @@ int main(int argc, char** argv) {
   if (pipe(signalPipe) != 0) return 1;
   struct sigaction action {};
   action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
+  // One handler at a time, so the bytes keep the order of the signals: a
+  // SIGUSR2 that came during SIGUSR1's handler would otherwise write first.
+  sigfillset(&action.sa_mask);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
     sigaction(signal, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
