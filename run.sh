@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 build=$PWD/${BUILD_DIR:-build-release}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
+# The programs alone: the tests and GoogleTest are not needed to run it.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target dialset dialset-cli dialsim -j"$(nproc)"
 
 mkdir -p demo

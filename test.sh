@@ -12,9 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 run_suite() {  # build folder, then extra cmake arguments
   local build=$1
   shift
-  cmake -S . -B "$build" "$@" >/dev/null
+  # Tests on, whatever an earlier configuration of the folder chose.
+  cmake -S . -B "$build" -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$build" -j"$jobs"
-  ctest --test-dir "$build" --output-on-failure -j"$jobs"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
 }
 
 run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"

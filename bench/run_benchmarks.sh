@@ -22,7 +22,7 @@ elif [[ $# -gt 0 ]]; then
 fi
 
 echo "Building ($build, Release)..." >&2
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench startup_bench -j2 >/dev/null
 
 log="$build/bench/benchmarks.log"

@@ -32,7 +32,7 @@ for argument in "$@"; do
 done
 
 echo "Building ($build, Release)..." >&2
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target dialsim soak_bench -j2 >/dev/null
 
 folder="$build/bench/soak"

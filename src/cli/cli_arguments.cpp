@@ -150,8 +150,12 @@ COMn links are).
   dialset-cli store --port PORT FILE --each-unit
       Stores FILE into one unit after another: after each unit one line
       (time, serial number, room, verdict) on stdout, then it waits until the
-      unit is unplugged and the next one answers. A unit that fails is
-      reported and skipped. Ends on Ctrl-C.
+      unit is unplugged and the next one answers. It polls the port every
+      second and reads the unit on the line: a unit that answers after a
+      look found none is the next unit, and so is one that never stopped
+      answering but holds other records than the unit just stored (a quick
+      swap). A unit that stays plugged in is never stored again; one that
+      fails is reported and skipped. Ends on Ctrl-C.
   dialset-cli verify --port PORT FILE
       Reads the unit and lists every field that differs from FILE.
   dialset-cli ports

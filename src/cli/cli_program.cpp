@@ -14,6 +14,8 @@
 #include "cli/device_path_history.h"
 #include "cli/signal_watch.h"
 #include "cli/stoppable_link.h"
+#include "cli/unit_look.h"
+#include "cli/unit_tracker.h"
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
 #include "commands/verify.h"
@@ -36,10 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How often the batch looks whether a unit is there, and how long it waits
-// for its answer to one poll.
+// The pause between two looks of the batch at the port.
 constexpr double kPresenceInterval = 1.0;
-constexpr double kPresenceAnswerLimit = 2.0;
 
 CalendarDate Today() {
   const QDate today = QDate::currentDate();
@@ -170,18 +170,12 @@ class DeviceSession {
     return &devicePathHistory_;
   }
 
-  // Whether a unit answers a poll now. The port is closed again after.
-  bool UnitAnswers() {
-    std::error_code error;
+  // Whether a unit answers a poll now and, when asked, what it holds. The
+  // port is closed again after.
+  UnitLook LookAtUnit(bool readRecords) {
     const fs::path device = port_.com > 0 ? PortDevicePath(folder_, port_.com) : port_.device;
-    // Nothing there: no open, and no open failure reported at every look.
-    if (!fs::exists(device, error)) return false;
     state.ChosenPort = screen.PortListIndex();
-    if (link.Open(state.ChosenPort) != OpenResult::Ok) return false;
-    LinkContext c{link, host, screen, state.Parameters};
-    const bool ready = WaitForReady(c, kPresenceAnswerLimit) == ReadyResult::Ready;
-    link.Close();
-    return ready;
+    return dialset::LookAtUnit(link, host, device, state.ChosenPort, readRecords);
   }
 
   // Lets events run for a while, or until a signal.
@@ -301,10 +295,20 @@ int Verify(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   return differences == 0 ? kExitDone : kExitFailed;
 }
 
-// Waits until the unit answers (`present`) or no longer does; false on a signal.
-bool AwaitUnit(DeviceSession& session, bool present) {
+// Looks at the port until a unit answers that is to be stored (see
+// UnitTracker); false on a signal.
+bool AwaitNewUnit(DeviceSession& session, UnitTracker& tracker) {
   while (!session.Interrupted()) {
-    if (session.UnitAnswers() == present) return true;
+    const bool wasThere = !tracker.Left();
+    const UnitLook look = session.LookAtUnit(tracker.NeedsRecords());
+    if (session.Interrupted()) break;
+    if (tracker.IsNewUnit(look)) {
+      if (wasThere && !tracker.Left())
+        session.screen.Say(
+            "another unit answers: it holds other records than the unit just stored");
+      return true;
+    }
+    if (wasThere && tracker.Left()) session.screen.Say("waiting for a unit to answer ...");
     session.Pause(kPresenceInterval);
   }
   return false;
@@ -318,9 +322,10 @@ std::string UnitLine(const UnitConfiguration& unit, std::string_view verdict) {
 
 int StoreEachUnit(DeviceSession& session, std::FILE* out) {
   bool anyFailed = false;
+  UnitTracker tracker;
+  session.screen.Say("waiting for a unit to answer ...");
   while (!session.Interrupted()) {
-    session.screen.Say("waiting for a unit to answer ...");
-    if (!AwaitUnit(session, true)) break;
+    if (!AwaitNewUnit(session, tracker)) break;
 
     // The last unit's read-back must never pass for this one's.
     session.screen.WriteArea(Area::Yellow, EmptyYellowArea());
@@ -330,9 +335,12 @@ int StoreEachUnit(DeviceSession& session, std::FILE* out) {
                                                       : std::string(VerdictOf(outcome));
     Print(out, UnitLine(session.screen.ReadArea(Area::Yellow), verdict));
     if (outcome != DeviceOutcome::Done || session.Interrupted()) anyFailed = true;
+    // A verified store has just read the unit back: what it holds is known.
+    tracker.Stored(outcome == DeviceOutcome::Done
+                       ? std::optional<UnitRecords>(RecordsOf(session.state.Parameters))
+                       : std::nullopt);
 
     session.screen.Say("unplug the unit; waiting until it stops answering ...");
-    if (!AwaitUnit(session, false)) break;
   }
   return anyFailed ? kExitFailed : kExitDone;
 }

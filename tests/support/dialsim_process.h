@@ -29,7 +29,7 @@ class DialsimProcess {
 
   struct LogLine {
     double at;
-    std::string what;  // "in", "out" or "hang-up"
+    std::string what;  // "in", "out", "hang-up", "unplugged" or "plugged"
     std::string bytes;
   };
   std::vector<LogLine> Log() const;

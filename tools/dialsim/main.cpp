@@ -56,7 +56,12 @@ void PrintHelp() {
       "  --log FILE        write every character received and sent, one line per\n"
       "                    piece: monotonic seconds, in/out, the characters with\n"
       "                    \\\\, \\r, \\n and other control characters as \\xNN\n"
-      "  --help            show this text\n",
+      "  --help            show this text\n"
+      "\n"
+      "Signals play a technician at a batch station, with the adapter and its line\n"
+      "left in place: SIGUSR1 unplugs the unit (nothing answers, what the PC sends\n"
+      "is lost); SIGUSR2 plugs in the next unit, a fresh one that holds default\n"
+      "records (written to the --state file at once).\n",
       FaultModeHelp().c_str());
 }
 
@@ -118,11 +123,15 @@ std::optional<Arguments> Parse(int argc, char** argv) {
   return a;
 }
 
-int stopPipe[2] = {-1, -1};
+// Signals reach the main loop as one byte each through this pipe.
+int signalPipe[2] = {-1, -1};
+constexpr char kStopByte = 's';
+constexpr char kUnplugByte = 'u';
+constexpr char kNextUnitByte = 'n';
 
-void OnStopSignal(int) {
-  const char byte = 0;
-  [[maybe_unused]] auto ignored = ::write(stopPipe[1], &byte, 1);
+void OnSignal(int signal) {
+  const char byte = signal == SIGUSR1 ? kUnplugByte : signal == SIGUSR2 ? kNextUnitByte : kStopByte;
+  [[maybe_unused]] auto ignored = ::write(signalPipe[1], &byte, 1);
 }
 
 double MonotonicSeconds() {
@@ -145,13 +154,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dialsim: %s is not a record file; starting from defaults\n",
                    args.stateFile.c_str());
   }
+  auto saveRecords = [&](const DeviceRecords& stored) {
+    if (!args.stateFile.empty() && !SaveDeviceRecords(args.stateFile, stored))
+      std::fprintf(stderr, "dialsim: cannot write %s\n", args.stateFile.c_str());
+  };
   DeviceModel device(args.device, records);
-  if (!args.stateFile.empty()) {
-    device.onRecordsStored = [&](const DeviceRecords& stored) {
-      if (!SaveDeviceRecords(args.stateFile, stored))
-        std::fprintf(stderr, "dialsim: cannot write %s\n", args.stateFile.c_str());
-    };
-  }
+  device.onRecordsStored = saveRecords;
+  // Between SIGUSR1 and SIGUSR2 no unit is on the line.
+  bool unplugged = false;
 
   std::unique_ptr<TraceLog> log;
   if (!args.logFile.empty()) {
@@ -162,13 +172,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (pipe(stopPipe) != 0) return 1;
+  if (pipe(signalPipe) != 0) return 1;
   struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = OnSignal;
+  // One handler at a time, so the bytes keep the order of the signals: a
+  // SIGUSR2 that came during SIGUSR1's handler would otherwise write first.
+  sigfillset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
+    sigaction(signal, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   PtyLine line(args.link);
@@ -218,19 +229,35 @@ int main(int argc, char** argv) {
       wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
       timeout = &wait;
     }
-    pollfd fds[2] = {{line.DeviceFd(), POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{line.DeviceFd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     if (ppoll(fds, 2, timeout, nullptr) < 0) {
       if (errno == EINTR) continue;
       std::fprintf(stderr, "dialsim: poll: %s\n", std::strerror(errno));
       break;
     }
-    if (fds[1].revents != 0) break;
+    if (fds[1].revents != 0) {
+      char byte = kStopByte;
+      if (::read(signalPipe[0], &byte, 1) != 1 || byte == kStopByte) break;
+      if (byte == kUnplugByte && !unplugged) {
+        // What the unit was about to send goes with it.
+        unplugged = true;
+        device = DeviceModel(args.device, device.Records());
+        if (log) log->Write(MonotonicSeconds(), "unplugged", {});
+      } else if (byte == kNextUnitByte) {
+        unplugged = false;
+        device = DeviceModel(args.device, DeviceModel::DefaultRecords());
+        device.onRecordsStored = saveRecords;
+        saveRecords(device.Records());
+        if (log) log->Write(MonotonicSeconds(), "plugged", {});
+      }
+      continue;
+    }
     if (fds[0].revents & POLLIN) {
       const ssize_t n = ::read(line.DeviceFd(), buffer, sizeof buffer);
       if (n > 0) {
         const std::string bytes(buffer, static_cast<size_t>(n));
         if (log) log->Write(MonotonicSeconds(), "in", bytes);
-        device.Receive(bytes, now());
+        if (!unplugged) device.Receive(bytes, now());
       }
     }
   }

@@ -6,7 +6,7 @@
 namespace dialset::sim {
 
 // One line for each piece of characters received or sent:
-//   <monotonic seconds> <in|out|hang-up> <characters>
+//   <monotonic seconds> <in|out|hang-up|unplugged|plugged> <characters>
 // with backslash, CR, LF and other control characters written as \\, \r,
 // \n and \xNN so that every line stays one line and trailing blanks survive.
 class TraceLog {

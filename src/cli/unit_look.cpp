@@ -1,0 +1,69 @@
+#include "cli/unit_look.h"
+
+#include "link/protocol.h"
+#include "seams/screen.h"
+
+namespace dialset {
+
+namespace {
+
+// How long a look waits for the unit's answer to its polls: far longer than
+// a unit takes, so a busy PC never takes a present unit for a missing one.
+constexpr double kAnswerLimitSeconds = 2.0;
+
+// The screen of a look: the batch's looks show nothing; only a store does.
+class SilentScreen : public Screen {
+ public:
+  UnitConfiguration ReadArea(Area) override { return {}; }
+  void WriteArea(Area, const UnitConfiguration&) override {}
+  void SetStatus(std::string_view) override {}
+  void ShowMessage(std::string_view, std::string_view) override {}
+  void ShowMessage(std::string_view, std::string_view, std::string_view) override {}
+  bool AskYesNo(std::string_view, std::string_view) override { return false; }
+  void SetCommandsEnabled(bool) override {}
+  int PortListIndex() override { return 0; }
+  int PaletteListIndex(PaletteList) override { return 0; }
+  std::string DeviceSoftVersion() override { return {}; }
+  void SetDeviceSoftVersion(std::string_view) override {}
+  std::string PcSoftVersion() override { return kPcSoftVersionText; }
+  IndicatorFlags& Indicators() override { return flags_; }
+  void SetIndicatorVisible(IndicatorElement, bool) override {}
+  void PlaceYellowHand(int) override {}
+
+ private:
+  IndicatorFlags flags_;
+};
+
+// An answer that came while the PC was too busy to see it before the limit
+// still tells that a unit is there.
+bool AnswerArrivedLate(SerialLink& link, Host& host) {
+  if (!link.IsOpen()) return false;
+  host.LetEventsRunUntil(host.Now());
+  return link.IsOpen() && link.ReceivedCount() > 0 &&
+         link.TakeInput().find('!') != std::string::npos;
+}
+
+}  // namespace
+
+UnitLook LookAtUnit(SerialLink& link, Host& host, const std::filesystem::path& device, int port,
+                    bool readRecords) {
+  UnitLook look;
+  std::error_code error;
+  if (!std::filesystem::exists(device, error)) return look;
+  if (link.Open(port) != OpenResult::Ok) return look;
+  SilentScreen screen;
+  ParameterList list;
+  LinkContext c{link, host, screen, list};
+  const ReadyResult ready = WaitForReady(c, kAnswerLimitSeconds);
+  if (ready == ReadyResult::Ready) {
+    look.answers = true;
+    if (readRecords && UploadParameterList(c) == UploadResult::Complete)
+      look.records = RecordsOf(list);
+  } else if (ready == ReadyResult::TimedOut) {
+    look.answers = AnswerArrivedLate(link, host);
+  }
+  link.Close();
+  return look;
+}
+
+}  // namespace dialset
