@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace dialset {
 
@@ -10,8 +11,8 @@ namespace dialset {
 // a wait that lets events run can end cleanly rather than be killed midway.
 // A system call that waits in the kernel is interrupted rather than
 // restarted, and an open of the port that waits on a FIFO placed as its lock
-// file is woken; a second signal ends the process at once with exit code
-// 130, whatever it is doing. One at a time.
+// file is woken by a thread of the watch's own; a second signal ends the process at once with exit
+// code 130, whatever it is doing. One at a time.
 class SignalWatch {
  public:
   explicit SignalWatch(std::function<void()> onSignal);
@@ -28,6 +29,7 @@ class SignalWatch {
  private:
   std::function<void()> onSignal_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  std::thread rescue_;  // wakes an open of the port that waits on a FIFO lock file
 };
 
 }  // namespace dialset

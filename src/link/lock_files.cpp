@@ -118,6 +118,10 @@ void EndLockReads() {
   watchedCount = 0;
 }
 
+bool LockReadsUnderWay() noexcept {
+  return watchedCount > 0;
+}
+
 void WakeLockReaders() noexcept {
   const int count = watchedCount;
   for (int i = 0; i < count && i < kMostWatched; ++i) {

@@ -34,13 +34,14 @@ std::optional<std::string> StrangeLockOf(
 
 // While the port layer opens a device it reads that device's lock file, with
 // an open that waits for a FIFO's writer. Before such an open the link names
-// the lock files the port layer may read; a signal handler can then wake an
+// the lock files the port layer may read; another thread can then wake an
 // open that waits on one of them (WakeLockReaders), so that the open fails
 // and the program can end.
 void ExpectLockReads(const std::filesystem::path& device);
 void EndLockReads();
-// Async-signal-safe: opens each named FIFO for writing without waiting and
-// closes it again, which ends a reader's wait for a writer.
+bool LockReadsUnderWay() noexcept;
+// Opens each named FIFO for writing without waiting and closes it again,
+// which ends a reader's wait for a writer. Allocates nothing.
 void WakeLockReaders() noexcept;
 
 }  // namespace dialset
