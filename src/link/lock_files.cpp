@@ -1,10 +1,10 @@
 #include "link/lock_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +54,7 @@ std::vector<std::string> LockNamesOf(const fs::path& device) {
 constexpr int kMostWatched = 8;
 constexpr std::size_t kLongestPath = 512;
 char watched[kMostWatched][kLongestPath];
-volatile sig_atomic_t watchedCount = 0;
+std::atomic<int> watchedCount{0};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSerialPortInfo>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -180,6 +181,28 @@ TEST_F(CliSignalTest, ASecondSignalEndsItAtOnceWhereTheFirstCannot) {
   ASSERT_TRUE(cli.waitForFinished(kEndLimitMs)) << "the second signal did not end it";
   EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(cli.exitCode(), 130);
+}
+
+TEST_F(CliSignalTest, PortsListsEveryPortThoughItsLockFileIsAFifo) {
+  std::vector<std::string> devices{"/dev/ttyS0", device_.string()};
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    devices.push_back(info.systemLocation().toStdString());
+  for (const std::string& device : devices) {
+    const std::string lock = (locks_ / LockNameOf(device)).string();
+    ASSERT_TRUE(AsOtherAccount([&] {
+      return ::mkfifo(lock.c_str(), 0644) == 0 || errno == EEXIST;
+    })) << lock;
+  }
+  QProcess cli;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DIALSET_LOCK_FOLDERS", QString::fromStdString(locks_.string()));
+  cli.setProcessEnvironment(environment);
+  cli.setWorkingDirectory(QString::fromStdString(folder_.string()));
+  cli.start(DIALSET_CLI_PATH, {"ports"});
+  ASSERT_TRUE(cli.waitForFinished(kEndLimitMs)) << "still waiting on a lock file";
+  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  // COM1 is dialsim's link in the working folder.
+  EXPECT_NE(cli.readAllStandardOutput().toStdString().find("COM1 \u2192 "), std::string::npos);
 }
 
 TEST_F(CliSignalTest, APaletteThatIsAFifoIsRefusedAtOnce) {

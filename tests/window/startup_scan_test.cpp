@@ -87,6 +87,29 @@ TEST_F(StartUpScanTest, AWindowNeverShownHasItsPortsReadAllTheSame) {
   QTRY_VERIFY_WITH_TIMEOUT(ports.reads > 0, 15000);
 }
 
+// A "CommPort" that is a FIFO or a link to /dev/zero: start-up passes it over
+// (no number, "COM Select") and leaves it as it stands.
+TEST_F(StartUpScanTest, AStrangeCommPortIsPassedOverAtOnce) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+    const fs::path file = folder / "CommPort";
+    fs::remove(file);
+    if (fifo)
+      ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+    else
+      fs::create_symlink("/dev/zero", file);
+    ::alarm(120);  // a start-up that waits on it would never end
+    {
+      WatchedPorts ports(counter_);
+      auto window = Start(&ports);
+      EXPECT_EQ(window->PortListIndex(), 0);
+      EXPECT_EQ(device.ChosenPort, 0);
+    }
+    ::alarm(0);
+    EXPECT_EQ(fs::symlink_status(file).type(), fifo ? fs::file_type::fifo : fs::file_type::symlink);
+  }
+}
+
 // Another account has made every port's lock file a FIFO, and one a link to
 // /dev/zero, in the lock folder: the window appears and its ports are read.
 TEST_F(StartUpScanTest, TheWindowAppearsWithFifosAndLinksAsLockFiles) {
