@@ -39,11 +39,16 @@ inline bool AsOtherAccount(const std::function<bool()>& step) {
 inline bool EndsWithin(std::chrono::milliseconds limit, std::function<void()> work) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> ended = done->get_future();
-  std::thread([done, work = std::move(work)] {
+  std::thread worker([done, work = std::move(work)] {
     work();
     done->set_value();
-  }).detach();
-  return ended.wait_for(limit) == std::future_status::ready;
+  });
+  const bool inTime = ended.wait_for(limit) == std::future_status::ready;
+  if (inTime)
+    worker.join();
+  else
+    worker.detach();
+  return inTime;
 }
 
 }  // namespace dialset::test
