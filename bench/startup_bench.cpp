@@ -35,6 +35,7 @@ double MonotonicSeconds() {
 
 struct Start {
   double secondsToFirstPaint = 0;
+  double processorSeconds = 0;  // the program's own, user and system, by then
   double peakMegabytes = 0;
 };
 
@@ -83,7 +84,9 @@ std::optional<Start> RunOnce(const char* program, const fs::path& folder) {
     return std::nullopt;
   }
   const double painted = std::atof(printed.c_str() + at + 12);
-  return Start{painted - started, usage.ru_maxrss / 1024.0};
+  const auto cpu = printed.find(" cpu ", at);
+  const double processor = cpu == std::string::npos ? 0 : std::atof(printed.c_str() + cpu + 5);
+  return Start{painted - started, processor, usage.ru_maxrss / 1024.0};
 }
 
 }  // namespace
@@ -106,14 +109,16 @@ int main(int argc, char** argv) {
       "Start to first painted window, dialset on the %s platform (%d runs after one to "
       "warm the caches)\n",
       platform.c_str(), runs);
-  std::vector<double> seconds, megabytes;
+  std::vector<double> seconds, processor, megabytes;
   for (int run = 0; run <= runs; ++run) {
     const auto start = RunOnce(program, folder);
     if (!start) continue;
-    std::printf("  %s: %.1f ms, peak %.1f MB\n", run == 0 ? "warm-up" : "run",
-                start->secondsToFirstPaint * 1000.0, start->peakMegabytes);
+    std::printf("  %s: %.1f ms, processor %.1f ms, peak %.1f MB\n", run == 0 ? "warm-up" : "run",
+                start->secondsToFirstPaint * 1000.0, start->processorSeconds * 1000.0,
+                start->peakMegabytes);
     if (run == 0) continue;
     seconds.push_back(start->secondsToFirstPaint * 1000.0);
+    processor.push_back(start->processorSeconds * 1000.0);
     megabytes.push_back(start->peakMegabytes);
   }
   std::printf("\n");
@@ -125,6 +130,9 @@ int main(int argc, char** argv) {
   PrintRow("start to first shown window" + on,
            dialset::bench::Describe(dialset::bench::SpreadOf(seconds), "ms", "run", 1),
            "under 300 ms");
+  // Less moved by other programs' load than the time on the clock.
+  PrintRow("processor time to the first shown window" + on,
+           dialset::bench::Describe(dialset::bench::SpreadOf(processor), "ms", "run", 1), "");
   PrintRow("peak memory at the first shown window" + on + " (max RSS)",
            dialset::bench::Describe(dialset::bench::SpreadOf(megabytes), "MB", "run", 1),
            "under 80 MB");

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -6,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <utility>
 
 #include "app/app_icon.h"
 #include "app/command_line.h"
@@ -46,8 +50,10 @@ void SaveScreenshotIfAsked(QApplication& app, QWidget& window) {
 }
 
 // For the start-up benchmark only: DIALSET_FIRST_PAINT_PROBE=1 prints the
-// monotonic clock in seconds once the window has first been painted, and
-// leaves. The benchmark compares it with the moment it started the program.
+// monotonic clock in seconds once the window has first been painted, and the
+// processor time the program has used by then, and leaves. The benchmark
+// compares the clock with the moment it started the program; the processor
+// time tells the program's own work apart from the waits of a loaded machine.
 class FirstPaintProbe : public QObject {
  public:
   explicit FirstPaintProbe(QApplication& app) : app_(app) {}
@@ -60,8 +66,12 @@ class FirstPaintProbe : public QObject {
       // window is drawn; the moment after it is the first with it drawn.
       QTimer::singleShot(0, &app_, [this] {
         using namespace std::chrono;
-        std::printf("first-paint %.6f\n",
-                    duration<double>(steady_clock::now().time_since_epoch()).count());
+        rusage used{};
+        getrusage(RUSAGE_SELF, &used);
+        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        std::printf("first-paint %.6f cpu %.6f\n",
+                    duration<double>(steady_clock::now().time_since_epoch()).count(),
+                    seconds(used.ru_utime) + seconds(used.ru_stime));
         std::fflush(stdout);
         app_.exit(0);
       });
@@ -72,6 +82,29 @@ class FirstPaintProbe : public QObject {
  private:
   QApplication& app_;
   bool seen_ = false;
+};
+
+// Runs `later` in the turn of the event loop after the window's first paint,
+// for start-up work that the first picture need not wait for.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QApplication& app, std::function<void()> later)
+      : app_(app), later_(std::move(later)) {
+    app_.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && later_) {
+      app_.removeEventFilter(this);
+      QTimer::singleShot(0, &app_, std::exchange(later_, {}));
+    }
+    return false;
+  }
+
+ private:
+  QApplication& app_;
+  std::function<void()> later_;
 };
 
 }  // namespace
@@ -85,7 +118,10 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
-  app.setWindowIcon(dialset::ApplicationIcon());
+  // The icon is drawn from its SVG through a plugin, for a title bar and a
+  // task bar that show it a moment after the window: the first picture of
+  // the window does not wait for it.
+  AfterFirstPaint icon(app, [&app] { app.setWindowIcon(dialset::ApplicationIcon()); });
   // Names the menu entry, whose icon a Wayland desktop shows for the window.
   app.setDesktopFileName(QStringLiteral("org.dialset.DialSet"));
   const std::filesystem::path folder = WorkingFolder();

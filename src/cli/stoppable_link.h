@@ -1,13 +1,16 @@
 #pragma once
 #include <memory>
 
+#include "cli/signal_watch.h"
 #include "link/serial_link.h"
 
 namespace dialset {
 
 // A SerialLink that can be stopped for good: Stop closes the port, and every
 // later Open fails, so a command that is under way ends through its own
-// paths for a closed port rather than opening it again.
+// paths for a closed port rather than opening it again. A signal stops it as
+// soon as it comes, before the event loop has run the watch's call: an open
+// that a signal woke then ends as a stop, not as a port that would not open.
 class StoppableLink : public SerialLink {
  public:
   explicit StoppableLink(std::unique_ptr<SerialLink> inner) : inner_(std::move(inner)) {}
@@ -16,9 +19,15 @@ class StoppableLink : public SerialLink {
     stopped_ = true;
     inner_->Close();
   }
-  bool Stopped() const { return stopped_; }
+  bool Stopped() const { return stopped_ || SignalWatch::Raised(); }
 
-  OpenResult Open(int port) override { return stopped_ ? OpenResult::Failed : inner_->Open(port); }
+  OpenResult Open(int port) override {
+    if (Stopped()) return OpenResult::Failed;
+    const OpenResult result = inner_->Open(port);
+    if (!Stopped()) return result;
+    inner_->Close();
+    return OpenResult::Failed;
+  }
   void Close() override { inner_->Close(); }
   bool IsOpen() const override { return inner_->IsOpen(); }
   void Send(std::string_view bytes) override { inner_->Send(bytes); }
@@ -26,7 +35,7 @@ class StoppableLink : public SerialLink {
   void DiscardInput() override { inner_->DiscardInput(); }
   std::string TakeInput() override { return inner_->TakeInput(); }
   std::string OpenFailureDetail() const override {
-    return stopped_ ? "stopped by a signal" : inner_->OpenFailureDetail();
+    return Stopped() ? "stopped by a signal" : inner_->OpenFailureDetail();
   }
 
  private:

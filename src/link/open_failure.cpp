@@ -6,37 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
-#include <vector>
+
+#include "link/lock_files.h"
 
 namespace dialset {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where serial port lock files live on Linux and the BSDs.
-const char* const kLockFolders[] = {"/var/lock",        "/run/lock",       "/etc/locks",
-                                    "/var/spool/locks", "/var/spool/uucp", "/tmp",
-                                    "/var/tmp"};
-
-// A lock file's name for a device: the path without "/dev/", with every "/"
-// as "_" (so /dev/ttyUSB0 is LCK..ttyUSB0, /dev/pts/3 is LCK..pts_3).
-std::string LockNameOf(const fs::path& device) {
-  std::string name = device.string();
-  if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
-  for (char& ch : name)
-    if (ch == '/') ch = '_';
-  return "LCK.." + name;
-}
-
-long PidInLockFile(const fs::path& file) {
-  std::ifstream in(file);
-  long pid = 0;
-  if (in >> pid && pid > 0) return pid;
-  return 0;
-}
 
 std::string Where(int port, const fs::path& device) {
   // A device named by its path needs no COMn in front.
@@ -62,18 +40,11 @@ std::string SerialGroupOf(const fs::path& device) {
   return "dialout";
 }
 
-long LockOwnerOf(const fs::path& device) {
-  std::vector<fs::path> names{LockNameOf(device)};
-  std::error_code ec;
-  const fs::path resolved = fs::canonical(device, ec);
-  if (!ec && resolved != device) {
-    names.push_back(LockNameOf(resolved));
-    names.push_back("LCK.." + resolved.filename().string());
-  }
-  for (const char* folder : kLockFolders)
-    for (const auto& name : names)
-      if (const long pid = PidInLockFile(fs::path(folder) / name); pid != 0) return pid;
-  return 0;
+OpenFailure DescribeStrangeLock(int port, const fs::path& device, const std::string& lock) {
+  return {OpenResult::AlreadyOpen,
+          Where(port, device) + ": busy: " + lock +
+              ", which another program or account placed there; the port is not opened "
+              "while it stands there"};
 }
 
 OpenFailure DescribeOpenFailure(int port, const fs::path& device, OpenError error,

@@ -27,10 +27,10 @@ enum class OpenError { NotFound, PermissionOrBusy, Other };
 OpenFailure DescribeOpenFailure(int port, const std::filesystem::path& device, OpenError error,
                                 const std::string& systemMessage);
 
-// The process id that a serial port lock file names for this device, or 0.
-// Lock files are looked for where serial programs keep them, under the
-// names they give them.
-long LockOwnerOf(const std::filesystem::path& device);
+// A port whose lock file is no regular file (a FIFO, a link) counts as busy:
+// the port layer's open would read it and could wait for ever.
+OpenFailure DescribeStrangeLock(int port, const std::filesystem::path& device,
+                                const std::string& lock);
 
 // The group that grants serial ports: the device's own where it is one of
 // the usual serial groups, else Debian's.

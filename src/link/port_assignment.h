@@ -38,12 +38,17 @@ struct Assignment {
 
 // Gives `port` the name COMn: links COMn in the working folder to the port's
 // stable name, asking `confirm` (a Yes/No question) before an existing link
-// is replaced; the new link takes the old one's place in one step, so COMn
-// is never missing in between. A file that is not a link is left alone. On
-// Windows nothing is linked: the port is chosen by its own name.
+// is replaced. The new link is swapped with the old one in one step, so COMn
+// is never missing in between, and what was swapped out is checked: a file
+// that took the name since the look is swapped back, untouched. Where
+// nothing was, the link is put only while nothing is. A file that is not a
+// link is left alone. On Windows nothing is linked: the port is chosen by
+// its own name. `beforeLinkIsPut` runs between the look and the swap (for
+// tests, which place a file there).
 Assignment AssignPort(const std::filesystem::path& workingFolder, int com, const SystemPort& port,
                       const std::function<bool(const std::string& question)>& confirm,
-                      PortNaming naming = kSystemNaming);
+                      PortNaming naming = kSystemNaming,
+                      const std::function<void()>& beforeLinkIsPut = {});
 
 // The COMn to offer for `port`: one that reaches it already; on Windows its
 // own number; else the first COMn that is free (no entry in the working

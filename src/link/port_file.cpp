@@ -1,18 +1,22 @@
 #include "port_file.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <system_error>
 
+#include "model/plain_file.h"
+
 namespace dialset {
 
 std::optional<int> ReadPortFile(const std::filesystem::path& folder) {
-  std::ifstream in(folder / kPortFileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string line;
-  std::getline(in, line);
+  // Anything but a small regular file (a FIFO, a link to a device, a huge
+  // file) is passed over as holding no number; only a missing file is
+  // missing, and only that one is created afresh.
+  const PlainFileRead file = ReadPlainFile(folder / kPortFileName, kLargestPortFile);
+  if (file.state == PlainFileState::Missing) return std::nullopt;
+  if (file.state != PlainFileState::Read) return 0;
+  std::string line = file.bytes.substr(0, file.bytes.find('\n'));
   // The number ends at the line end or a comma; blanks around it do not count.
   line = line.substr(0, line.find_first_of(",\r"));
   const auto first = line.find_first_not_of(" \t");
@@ -29,28 +33,7 @@ std::optional<int> ReadPortFile(const std::filesystem::path& folder) {
 }
 
 bool WritePortFile(const std::filesystem::path& folder, int port) {
-  const auto target = folder / kPortFileName;
-  auto temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << port << "\r\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  return !ReplacePlainFile(folder / kPortFileName, std::to_string(port) + "\r\n").has_value();
 }
 
 }  // namespace dialset

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "link/lock_files.h"
 #include "link/open_failure.h"
 #include "link/port_naming.h"
 
@@ -72,7 +73,19 @@ OpenResult QtSerialLink::Open(int port) {
   port_.setFlowControl(QSerialPort::NoFlowControl);
   port_.setReadBufferSize(kReceiveBufferSize);
   openFailureDetail_.clear();
-  if (port_.open(QIODevice::ReadWrite)) return OpenResult::Ok;
+  const int named = device_.empty() ? port : 0;
+  if (const auto lock = StrangeLockOf(device)) {
+    const OpenFailure failure = DescribeStrangeLock(named, device, *lock);
+    openFailureDetail_ = failure.detail;
+    std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
+    return failure.result;
+  }
+  // One placed after the look above can still make the open wait; a signal
+  // handler can then wake it (WakeLockReaders).
+  ExpectLockReads(device);
+  const bool opened = port_.open(QIODevice::ReadWrite);
+  EndLockReads();
+  if (opened) return OpenResult::Ok;
   OpenError error = OpenError::Other;
   switch (port_.error()) {
     case QSerialPort::DeviceNotFoundError:
@@ -85,8 +98,8 @@ OpenResult QtSerialLink::Open(int port) {
     default:
       break;
   }
-  const OpenFailure failure = DescribeOpenFailure(device_.empty() ? port : 0, device, error,
-                                                  port_.errorString().toStdString());
+  const OpenFailure failure =
+      DescribeOpenFailure(named, device, error, port_.errorString().toStdString());
   openFailureDetail_ = failure.detail;
   std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
   return failure.result;

@@ -37,13 +37,15 @@ std::string StableNameOf(const fs::path& device, const fs::path& byIdFolder) {
   return {};
 }
 
-PortAccess AccessOf(const fs::path& device, long& holder) {
+PortAccess AccessOf(const fs::path& device, long& holder,
+                    const std::vector<fs::path>& lockFolders) {
   holder = 0;
 #ifdef _WIN32
   (void)device;
+  (void)lockFolders;
 #else
   if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return PortAccess::NoRights;
-  if (const long owner = LockOwnerOf(device); owner != 0 && ProcessLives(owner)) {
+  if (const long owner = LockOwnerOf(device, lockFolders); owner != 0 && ProcessLives(owner)) {
     holder = owner;
     return PortAccess::Busy;
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 
+#include "link/lock_files.h"
 #include "link/port_list.h"
 
 namespace dialset {
@@ -18,7 +19,9 @@ std::string StableNameOf(const std::filesystem::path& device,
                          const std::filesystem::path& byIdFolder = "/dev/serial/by-id");
 
 // Whether this user may read and write `device` and whether a live program
-// holds it by a lock file; the holder's process id goes into `holder`.
-PortAccess AccessOf(const std::filesystem::path& device, long& holder);
+// holds it by a lock file in `lockFolders`; the holder's process id goes into
+// `holder`.
+PortAccess AccessOf(const std::filesystem::path& device, long& holder,
+                    const std::vector<std::filesystem::path>& lockFolders = LockFolders());
 
 }  // namespace dialset

@@ -1,5 +1,8 @@
 #include "window/port_hints.h"
 
+#include <QApplication>
+#include <QEvent>
+
 #include "window/twips.h"
 
 namespace dialset {
@@ -35,10 +38,37 @@ PortHints::PortHints(QComboBox& portList, PortFinderSetup setup)
   settle_.setInterval(kSettleMilliseconds);
   connect(&settle_, &QTimer::timeout, this, &PortHints::Refresh);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { settle_.start(); });
-  Watch();
 
   connect(&portList_, &QComboBox::currentIndexChanged, this, &PortHints::DescribeChosenPort);
   connect(&portList_, &QComboBox::editTextChanged, this, &PortHints::DescribeChosenPort);
+
+  // The first scan once the window is painted: the turn of the event loop
+  // after its first paint event, so the picture is on the screen by then.
+  qApp->installEventFilter(this);
+  unpainted_.setSingleShot(true);
+  unpainted_.setInterval(kUnpaintedScanMilliseconds);
+  connect(&unpainted_, &QTimer::timeout, this, &PortHints::ScanOnceStarted);
+  unpainted_.start();
+}
+
+bool PortHints::eventFilter(QObject* watched, QEvent* event) {
+  // The first paint event of any of the window's widgets; the window is
+  // drawn and shown within the same turn of the event loop.
+  if (event->type() != QEvent::Paint || firstScanQueued_) return false;
+  const auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget && widget->window() == portList_.window()) {
+    firstScanQueued_ = true;
+    QTimer::singleShot(0, this, &PortHints::ScanOnceStarted);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void PortHints::ScanOnceStarted() {
+  if (firstScanDone_) return;
+  firstScanQueued_ = true;
+  unpainted_.stop();
+  qApp->removeEventFilter(this);
+  Watch();
   Refresh();
 }
 
@@ -60,6 +90,7 @@ void PortHints::Refresh() {
     return;
   }
   refreshWaits_ = false;
+  firstScanDone_ = true;
   if (finder_ && finder_->isVisible())
     finder_->Refresh();  // tells the hints through `refreshed`
   else

@@ -116,6 +116,49 @@ TEST_F(PortAssignmentTest, AnEntryThatIsNotALinkIsNeverReplaced) {
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder_ / "COM4")));
 }
 
+// A file that takes COMn's name between the look and the link's swap, as
+// another program could place one: it keeps its bytes, and COMn is refused.
+TEST_F(PortAssignmentTest, AFileThatAppearsBeforeTheSwapIsNeverReplaced) {
+  struct Case {
+    const char* name;
+    bool linkBefore;  // COMn is a link at the look (Replace), else nothing (Create)
+  };
+  for (const Case& c : {Case{"over a link", true}, Case{"where nothing was", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    if (c.linkBefore) fs::create_symlink("/dev/ttyS9", folder_ / "COM4");
+    const Assignment done = AssignPort(
+        folder_, 4, kFtdi, [](const std::string&) { return true; }, PortNaming::Links,
+        [&] {
+          fs::remove(folder_ / "COM4");
+          std::ofstream(folder_ / "COM4", std::ios::binary) << "the user's own file";
+        });
+    EXPECT_FALSE(done.done);
+    EXPECT_NE(done.text.find("COM4 in the working folder is a file, not a link"), std::string::npos)
+        << done.text;
+    EXPECT_EQ(fs::symlink_status(folder_ / "COM4").type(), fs::file_type::regular);
+    std::ifstream in(folder_ / "COM4", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "the user's own file");
+    EXPECT_EQ(Entries(), std::vector<fs::path>{folder_ / "COM4"}) << "nothing left beside it";
+  }
+}
+
+TEST_F(PortAssignmentTest, ALinkThatChangesBeforeTheSwapIsReplacedAsAsked) {
+  fs::create_symlink("/dev/ttyS9", folder_ / "COM5");
+  const Assignment done = AssignPort(
+      folder_, 5, kFtdi, [](const std::string&) { return true; }, PortNaming::Links,
+      [&] {
+        fs::remove(folder_ / "COM5");
+        fs::create_symlink("/dev/ttyS8", folder_ / "COM5");
+      });
+  EXPECT_TRUE(done.done) << done.text;
+  EXPECT_EQ(LinkText("COM5"), kFtdi.stableName);
+  EXPECT_EQ(Entries(), std::vector<fs::path>{folder_ / "COM5"});
+}
+
 TEST_F(PortAssignmentTest, WindowsNamingLeavesTheFolderUntouched) {
   fs::create_symlink("/dev/ttyUSB7", folder_ / "COM3");
   const SystemPort com3{"COM3", "", "USB Serial Port", "FTDI", "A1", 0x0403, 0x6001};

@@ -1,7 +1,9 @@
 #include "link/port_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -69,9 +71,24 @@ TEST_F(PortFileTest, ReadsTheNumberOrZero) {
 
 TEST_F(PortFileTest, AFailedWriteLeavesTheOldFile) {
   Put("5\r\n");
-  fs::create_directory(folder_ / "CommPort.tmp");  // the temporary file cannot be created
-  EXPECT_FALSE(WritePortFile(folder_, 9));
+  {
+    // Files of one byte at most, as on a full disk: the new file breaks off.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit tiny = before;
+    tiny.rlim_cur = 1;
+    if (::setrlimit(RLIMIT_FSIZE, &tiny) != 0) GTEST_SKIP() << "cannot limit file sizes";
+    const bool written = WritePortFile(folder_, 9);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(written);
+  }
   EXPECT_EQ(Bytes(), "5\r\n");
+  // Nothing is left beside it.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class PortListTest : public ::testing::Test {
     std::string name = device.string();
     for (char& ch : name)
       if (ch == '/') ch = '_';
-    lockFile_ = fs::path("/tmp") / ("LCK.." + name);
+    // A lock folder of the test's own: the shared ones belong to the system.
+    lockFile_ = folder_ / ("LCK.." + name);
     std::ofstream(lockFile_) << "     " << pid << "\ndialset\nhost\n";
   }
 
@@ -83,11 +84,11 @@ TEST_F(PortListTest, ALiveProgramsLockFileMakesAPortBusyAStaleOneDoesNot) {
   const fs::path device = folder_ / "ttyFAKE0";
   std::ofstream(device) << "";
   long holder = -1;
-  EXPECT_EQ(AccessOf(device, holder), PortAccess::ReadWrite);
+  EXPECT_EQ(AccessOf(device, holder, {folder_}), PortAccess::ReadWrite);
   EXPECT_EQ(holder, 0);
 
   WriteLockFile(device, getpid());
-  EXPECT_EQ(AccessOf(device, holder), PortAccess::Busy);
+  EXPECT_EQ(AccessOf(device, holder, {folder_}), PortAccess::Busy);
   EXPECT_EQ(holder, getpid());
 
   const pid_t child = fork();
@@ -95,7 +96,7 @@ TEST_F(PortListTest, ALiveProgramsLockFileMakesAPortBusyAStaleOneDoesNot) {
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its process id now names no one
   WriteLockFile(device, child);
-  EXPECT_EQ(AccessOf(device, holder), PortAccess::ReadWrite);
+  EXPECT_EQ(AccessOf(device, holder, {folder_}), PortAccess::ReadWrite);
   EXPECT_EQ(holder, 0);
 }
 

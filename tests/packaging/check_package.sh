@@ -86,6 +86,17 @@ mkdir -p "$home" "$scratch/elsewhere"
 grep -q '^first-paint ' "$scratch/launch.out" || fail "the launcher opened no window"
 [ -f "$home/DialSet/CommPort" ] || fail "the program did not work in ~/DialSet"
 [ -z "$(ls -A "$scratch/elsewhere")" ] || fail "the program wrote in the folder it was started from"
+# Private by default: the folder is the user's alone and so is what the program writes there.
+[ "$(stat -c %a "$home/DialSet")" = 700 ] || fail "~/DialSet is $(stat -c %a "$home/DialSet"), not 700"
+[ "$(stat -c %a "$home/DialSet/CommPort")" = 600 ] ||
+  fail "CommPort is $(stat -c %a "$home/DialSet/CommPort"), not 600"
+# A folder that an earlier version left open to all is closed.
+chmod 755 "$home/DialSet"
+(cd "$scratch/elsewhere" &&
+  HOME="$home" QT_QPA_PLATFORM=offscreen DIALSET_FIRST_PAINT_PROBE=1 \
+    timeout 120 "$root/usr/libexec/dialset/dialset-launcher" >/dev/null 2>&1) ||
+  fail "the launcher ended with $? in an existing folder"
+[ "$(stat -c %a "$home/DialSet")" = 700 ] || fail "an open ~/DialSet stayed $(stat -c %a "$home/DialSet")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of the package failed"

@@ -9,6 +9,7 @@
 
 #include "support/made_up_ports.h"
 #include "window/port_finder_dialog.h"
+#include "window/port_hints.h"
 #include "window_fixture.h"
 
 namespace dialset::test {
@@ -18,6 +19,19 @@ namespace fs = std::filesystem;
 
 class PortFinderTest : public WindowTest {
  protected:
+  // The window once it has been shown and its first reading of the ports,
+  // which waits for the first paint, is done.
+  MainWindow& StartedWindow() {
+    MainWindow& window = Window();
+    window.show();
+    auto* hints = window.findChild<PortHints*>();
+    EXPECT_NE(hints, nullptr);
+    if (hints) {
+      EXPECT_TRUE(QTest::qWaitFor([hints] { return hints->FirstScanDone(); }, 15000));
+    }
+    return window;
+  }
+
   PortFinderDialog& OpenFinder() {
     Click("CmdPorts");
     auto* finder = Window().findChild<PortFinderDialog*>("PortFinder");
@@ -221,7 +235,7 @@ TEST_F(PortFinderTest, TheButtonSitsBesideThePortListAsHighAsIt) {
 // button says a port was found; the list does not guess.
 TEST_F(PortFinderTest, AFoundAdapterIsShownButNotChosen) {
   ports.Set({kFtdi, kNoRights});
-  MainWindow& window = Window();
+  MainWindow& window = StartedWindow();
   EXPECT_TRUE(ButtonIsBold());
   const std::string tip = Find<QPushButton>("CmdPorts")->toolTip().toStdString();
   EXPECT_NE(tip.find("FT232R USB UART (/dev/ttyUSB0)"), std::string::npos) << tip;
@@ -234,7 +248,7 @@ TEST_F(PortFinderTest, AFoundAdapterIsShownButNotChosen) {
 TEST_F(PortFinderTest, TheButtonIsPlainWhenNoAdapterWaitsForACOMn) {
   ports.Set({kFtdi});
   fs::create_symlink(kFtdi.stableName, folder / "COM3");
-  Window();
+  StartedWindow();
   EXPECT_FALSE(ButtonIsBold());
   ports.Set({kNoRights});
   Find<QPushButton>("CmdPorts")->click();  // the finder reads the list again
@@ -245,7 +259,7 @@ TEST_F(PortFinderTest, EachItemTellsWhereItsCOMnLeads) {
   ports.Set({kFtdi});
   fs::create_symlink(kFtdi.stableName, folder / "COM3");
   fs::create_symlink(folder / "gone", folder / "COM4");
-  Window();
+  StartedWindow();
   auto* list = Find<QComboBox>("ComboCOMPORT");
   ASSERT_EQ(list->count(), 25);
   EXPECT_EQ(list->itemText(0), "COM Select");
@@ -263,7 +277,7 @@ TEST_F(PortFinderTest, EachItemTellsWhereItsCOMnLeads) {
 
 TEST_F(PortFinderTest, TheHintsFollowChangesInTheWorkingFolder) {
   ports.Set({kAcm});
-  MainWindow& window = Window();
+  MainWindow& window = StartedWindow();
   EXPECT_TRUE(ButtonIsBold());
   fs::create_symlink(kAcm.path, folder / "COM5");  // made by hand, or by another program
   QTRY_VERIFY_WITH_TIMEOUT(!ButtonIsBold(), 15000);
