@@ -7,10 +7,14 @@ set -euo pipefail
 # package's library dependencies; desktop-file-utils and appstream check the
 # menu entry and the AppStream description of the package; man-db and
 # bsdextrautils (col) read the manual pages; libqt6sql6-sqlite keeps the
-# history of every unit; poppler-utils reads the report's PDF in its test.
+# history of every unit; poppler-utils reads the report's PDF in its test;
+# dbus-x11 (dbus-launch), at-spi2-core (the accessibility bus), python3-pyatspi
+# and gir1.2-atspi-2.0 let the window's tests on Xvfb read it as a screen
+# reader does.
 packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth
           libqt6svg6 dpkg-dev file desktop-file-utils appstream man-db bsdextrautils
-          libqt6sql6-sqlite poppler-utils)
+          libqt6sql6-sqlite poppler-utils dbus-x11 at-spi2-core python3-pyatspi
+          gir1.2-atspi-2.0)
 
 missing=()
 for p in "${packages[@]}"; do
