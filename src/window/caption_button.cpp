@@ -30,8 +30,10 @@ void CaptionButton::SetSpokenName(const QString& spokenName, LightSpeech light) 
 void CaptionButton::RefreshSpokenName() {
   if (spokenName_.isEmpty()) return;
   spokenColour_ = light_ == LightSpeech::None ? -1 : BackColourOf(*this);
-  const QString name = QString::fromStdString(CaptionButtonName(
-      spokenName_.toStdString(), text().toLatin1().toStdString(), light_, spokenColour_));
+  // A caption holds the unit's bytes, one a character.
+  const QString name = QString::fromLatin1(CaptionButtonName(spokenName_.toLatin1().toStdString(),
+                                                             text().toLatin1().toStdString(),
+                                                             light_, spokenColour_));
   // Qt tells assistive tools of every name set, while they listen.
   if (name != accessibleName()) setAccessibleName(name);
 }

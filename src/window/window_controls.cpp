@@ -440,9 +440,9 @@ void BuildIndicators(QWidget& area, WindowControls& c) {
   // For assistive tools: what each one is and when it moves or lights.
   band.setAccessibleName(QStringLiteral("Activity indicators"));
   MakeIndicatorAccessible(*c.yellowHand, QStringLiteral("Yellow Area hand"),
-                          QStringLiteral("Swings while the unit is awaited"));
+                          QStringLiteral("Swings while the unit is awaited to send"));
   MakeIndicatorAccessible(*c.greenHand, QStringLiteral("Green Area hand"),
-                          QStringLiteral("Swings while the unit is awaited for a store"));
+                          QStringLiteral("Swings while the unit is awaited to take the settings"));
   MakeIndicatorAccessible(*c.yellowShape, QStringLiteral("Yellow Area marker"),
                           QStringLiteral("Shown while the Yellow side takes part"));
   MakeIndicatorAccessible(*c.greenShape, QStringLiteral("Green Area marker"),

@@ -55,14 +55,15 @@ TEST_F(AccessibilityTest, EveryCaptionButtonOfBothAreasIsNamedByEveryCaptionItCa
     std::string caption;
     std::string words;
   } captions[] = {
-      {FieldKind::YesNo, "Y", "Y"},      {FieldKind::YesNo, "N", "N"},
-      {FieldKind::YesNo, "", "none"},    {FieldKind::YesNo, " ", "none"},
-      {FieldKind::AtSource, "Y", "Y"},   {FieldKind::AtSource, "N", "N"},
-      {FieldKind::AtSource, "", "none"}, {FieldKind::Priority, "1", "1"},
-      {FieldKind::Priority, "2", "2"},   {FieldKind::Priority, "3", "3"},
-      {FieldKind::Priority, "4", "4"},   {FieldKind::Priority, "5", "5"},
-      {FieldKind::Priority, "6", "6"},   {FieldKind::Priority, "", "none"},
-      {FieldKind::Priority, "7", "7"},  // from a palette or the unit
+      {FieldKind::YesNo, "Y", "Y"},       {FieldKind::YesNo, "N", "N"},
+      {FieldKind::YesNo, "", "none"},     {FieldKind::YesNo, " ", "none"},
+      {FieldKind::AtSource, "Y", "Y"},    {FieldKind::AtSource, "N", "N"},
+      {FieldKind::AtSource, "", "none"},  {FieldKind::Priority, "1", "1"},
+      {FieldKind::Priority, "2", "2"},    {FieldKind::Priority, "3", "3"},
+      {FieldKind::Priority, "4", "4"},    {FieldKind::Priority, "5", "5"},
+      {FieldKind::Priority, "6", "6"},    {FieldKind::Priority, "", "none"},
+      {FieldKind::Priority, "7", "7"},     // from a palette or the unit
+      {FieldKind::YesNo, "\xE9", "\xE9"},  // the unit's byte E9, an e with an acute accent
   };
   for (Area area : {Area::Green, Area::Yellow}) {
     for (const auto& c : captions) {
@@ -70,8 +71,8 @@ TEST_F(AccessibilityTest, EveryCaptionButtonOfBothAreasIsNamedByEveryCaptionItCa
       for (const auto& field : Fields()) {
         if (field.kind != c.kind) continue;
         SCOPED_TRACE(field.greenControl + " \"" + c.caption + "\"");
-        EXPECT_EQ(SpokenNameOf(Control(area, field)),
-                  AreaPrefix(area) + field.spokenName + ": " + c.words);
+        EXPECT_EQ(NameOf(Control(area, field)),
+                  QString::fromLatin1(AreaPrefix(area) + field.spokenName + ": " + c.words));
       }
     }
   }

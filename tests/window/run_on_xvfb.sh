@@ -62,7 +62,10 @@ echo "display $DISPLAY" >&2
 
 # A session bus of our own, and the accessibility bus that hangs off it.
 command -v dbus-launch >/dev/null || { echo "dbus-launch is missing (package dbus-x11)" >&2; exit 1; }
-eval "$(dbus-launch --sh-syntax)"
+# Its notes (dbus-launch keeps the address under ~/.dbus) and the sockets of
+# the accessibility bus stay in the work folder, removed at the end.
+export XDG_RUNTIME_DIR="$work"
+eval "$(HOME="$work" dbus-launch --sh-syntax)"
 session_bus="${DBUS_SESSION_BUS_PID:-}"
 [ -n "$session_bus" ] || { echo "dbus-launch started no session bus" >&2; exit 1; }
 bus_launcher=""
