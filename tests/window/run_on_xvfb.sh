@@ -14,7 +14,7 @@ skip() {
   exit 77
 }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/dialset-xvfb-XXXXXX")"
+work=""
 xvfb=""
 session_bus=""
 launcher=""
@@ -37,12 +37,13 @@ cleanup() {
   end_process "$launcher"
   end_process "$session_bus"
   end_process "$xvfb"
-  rm -rf "$work"
+  [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (package xvfb)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/dialset-xvfb-XXXXXX")"
 
 # Xvfb picks a display number that is free and writes it to descriptor 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
