@@ -47,26 +47,40 @@ int ScreenLeftOf(HandPicture& hand, int leftTwips) {
   return left;
 }
 
-TEST_F(XcbAccessibilityTest, TheBridgeIsOnAndAStatusChangeIsAnnounced) {
+TEST_F(XcbAccessibilityTest, TheBridgeIsOnAndEveryNewTextOfTheTwoLinesIsAnnounced) {
   ASSERT_TRUE(QAccessible::isActive()) << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and a session bus";
   StartUnit({});
   XcbProgram run(folder);
   run.ShowActive();
   auto* status = run.Control<QLabel>("LabelStatus");
+  auto* differences = run.Control<QLabel>("LabelDifferences");
 
   static std::vector<std::pair<QObject*, QAccessible::Event>> events;
+  auto announcedFor = [&](QObject* line) {
+    int announced = 0;
+    for (const auto& [object, type] : events)
+      if (object == line && (type == QAccessible::NameChanged || type == QAccessible::ValueChanged))
+        ++announced;
+    events.clear();
+    return announced;
+  };
   events.clear();
   QAccessible::installUpdateHandler(
       [](QAccessibleEvent* event) { events.emplace_back(event->object(), event->type()); });
   run.window.SetStatus("Trying to Connect! ");
+  EXPECT_GE(announcedFor(status), 1);
   run.window.SetStatus("Uploading Parameter Nr = 21");
+  EXPECT_GE(announcedFor(status), 1);
+  run.window.SetStatus("");
+  EXPECT_GE(announcedFor(status), 1) << "emptied";
+  run.window.WriteArea(Area::Yellow, run.window.ReadArea(Area::Green));  // a read to compare with
+  EXPECT_GE(announcedFor(differences), 1);
+  run.Control<QPushButton>("CmdRedButtNewRedial1")->click();
+  EXPECT_GE(announcedFor(differences), 1);
+  run.Control<QPushButton>("CommClearYellowArea")->click();  // the question is answered Yes
+  EXPECT_EQ(differences->text(), "");
+  EXPECT_GE(announcedFor(differences), 1) << "emptied";
   QAccessible::installUpdateHandler(nullptr);
-
-  int announced = 0;
-  for (const auto& [object, type] : events)
-    if (object == status && (type == QAccessible::NameChanged || type == QAccessible::ValueChanged))
-      ++announced;
-  EXPECT_GE(announced, 2) << "each new text is announced";
 }
 
 TEST_F(XcbAccessibilityTest, AScreenReaderHearsTheStatusCaptionsAndIndicatorsDuringARead) {
