@@ -102,12 +102,17 @@ def main():
             break
         if status:
             left = left_edge(controls["yellow_hand"])
-            if left not in yellow_hand_lefts:
-                yellow_hand_lefts.append(left)
             visible = shown(controls["green_hand"])
-            if visible not in green_hand_shown:
-                green_hand_shown.append(visible)
-            green_redial = fresh(controls["green_redial"]).name
+            redial = fresh(controls["green_redial"]).name
+            # Counted only when the status line still speaks after the look:
+            # the READ empties it before it shows its hands again, so these
+            # were seen while the READ ran.
+            if fresh(controls["status"]).name:
+                if left not in yellow_hand_lefts:
+                    yellow_hand_lefts.append(left)
+                if visible not in green_hand_shown:
+                    green_hand_shown.append(visible)
+                green_redial = redial
         time.sleep(0.02)
 
     print(json.dumps({
