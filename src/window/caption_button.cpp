@@ -1,7 +1,11 @@
 #include "window/caption_button.h"
 
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include "window/indicator_tick.h"
+#include "window/qt_colours.h"
 
 namespace dialset {
 
@@ -13,7 +17,38 @@ CaptionButton::CaptionButton(const QString& caption, QWidget* parent) : QPushBut
 void CaptionButton::SetCaption(const QString& caption) {
   setText(caption);
   setShortcut(QKeySequence());
+  RefreshSpokenName();
   emit CaptionChanged();
+}
+
+void CaptionButton::SetSpokenName(const QString& spokenName, LightSpeech light) {
+  spokenName_ = spokenName;
+  light_ = light;
+  RefreshSpokenName();
+}
+
+void CaptionButton::RefreshSpokenName() {
+  if (spokenName_.isEmpty()) return;
+  spokenColour_ = light_ == LightSpeech::None ? -1 : BackColourOf(*this);
+  // A caption holds the unit's bytes, one a character.
+  const QString name = QString::fromLatin1(CaptionButtonName(spokenName_.toLatin1().toStdString(),
+                                                             text().toLatin1().toStdString(),
+                                                             light_, spokenColour_));
+  // Qt tells assistive tools of every name set, while they listen.
+  if (name != accessibleName()) setAccessibleName(name);
+}
+
+void CaptionButton::changeEvent(QEvent* event) {
+  QPushButton::changeEvent(event);
+  // A light's colour is part of its name. A blinking light with a letter
+  // names both its colours, so its blinking, ten times a second, costs no
+  // more than this comparison.
+  if (event->type() == QEvent::PaletteChange && light_ != LightSpeech::None &&
+      !spokenName_.isEmpty()) {
+    const bool namesBothColours =
+        light_ == LightSpeech::Blinking && BlinkColour(text().toLatin1().toStdString(), -1) != -1;
+    if (!namesBothColours && BackColourOf(*this) != spokenColour_) RefreshSpokenName();
+  }
 }
 
 QSize CaptionButton::sizeHint() const {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QPushButton>
 
+#include "window/spoken_text.h"
+
 namespace dialset {
 
 // A button whose caption is shown as it is meant to read: the blanks of a
@@ -16,6 +18,11 @@ class CaptionButton : public QPushButton {
   // caption can be any text a palette or the device gave.
   void SetCaption(const QString& caption);
 
+  // A button that shows a value: its accessible name becomes the spoken name,
+  // a colon and the caption ("Green Area, CALL Button, Redial 1: Y"), a light
+  // adding its colour in words, and follows every change of either.
+  void SetSpokenName(const QString& spokenName, LightSpeech light = LightSpeech::None);
+
   QSize sizeHint() const override;
 
  signals:
@@ -24,6 +31,14 @@ class CaptionButton : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void RefreshSpokenName();
+
+  QString spokenName_;  // empty: the button is named by its caption, as Qt does
+  LightSpeech light_ = LightSpeech::None;
+  int spokenColour_ = -1;  // the colour the name was last made with
 };
 
 }  // namespace dialset

@@ -76,7 +76,8 @@ void DifferenceMarks::Show(const std::vector<FieldId>& differing) {
 void DifferenceMarks::Clear() {
   for (const auto& field : Fields())
     if (marked_[static_cast<int>(field.id)]) Mark(field.id, false);
-  controls_.differences->clear();
+  // Emptied by setText, which tells listening assistive tools; clear() would not.
+  controls_.differences->setText(QString());
 }
 
 void DifferenceMarks::Mark(FieldId id, bool marked) {

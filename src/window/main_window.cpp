@@ -323,7 +323,11 @@ void MainWindow::SetCommandsEnabled(bool enabled) {
   // Enter would end the program in the middle of a store. The focus waits
   // on the status line instead, and goes back when the command ends unless
   // the user has put it somewhere meanwhile.
-  QWidget* focused = QApplication::focusWidget();
+  // The window's own focus widget, active or not: on X a click can reach a
+  // window before it is made active (by the window manager, or by Qt after
+  // the press), and the application's focus widget is then another window's
+  // or none while the clicked button holds this window's focus.
+  QWidget* focused = focusWidget();
   if (!enabled && focused && focused != controls_.status) {
     const auto& commands = controls_.Commands();
     if (std::find(commands.begin(), commands.end(), focused) != commands.end()) {
@@ -335,8 +339,7 @@ void MainWindow::SetCommandsEnabled(bool enabled) {
   portHints_->SetAssignEnabled(enabled);
   commandsLocked_ = !enabled;
   if (enabled && focusBeforeCommand_) {
-    if (QApplication::focusWidget() == controls_.status)
-      focusBeforeCommand_->setFocus(Qt::OtherFocusReason);
+    if (focusWidget() == controls_.status) focusBeforeCommand_->setFocus(Qt::OtherFocusReason);
     focusBeforeCommand_ = nullptr;
   }
 }

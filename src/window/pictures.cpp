@@ -8,6 +8,7 @@
 
 #include "model/colours.h"
 #include "seams/indicator_state.h"
+#include "window/indicator_accessible.h"
 #include "window/qt_colours.h"
 #include "window/twips.h"
 
@@ -120,6 +121,7 @@ void HandPicture::SetLeftTwips(int left) {
     band->repaint(geometry());
   else
     update();
+  TellIndicatorMoved(*this);
 }
 
 QRect HandPicture::HandRect() const {

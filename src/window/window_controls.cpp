@@ -7,6 +7,7 @@
 
 #include "model/colours.h"
 #include "model/dates.h"
+#include "window/indicator_accessible.h"
 #include "window/qt_colours.h"
 #include "window/twips.h"
 
@@ -277,8 +278,17 @@ QWidget* MakeFieldControl(QWidget& area, Area side, const Field& field) {
     control = edit;
   }
   control->setObjectName(QString::fromStdString(name));
-  control->setAccessibleName(
-      QString::fromStdString((green ? "Green Area, " : "Yellow Area, ") + field.spokenName));
+  const QString spoken =
+      QString::fromStdString((green ? "Green Area, " : "Yellow Area, ") + field.spokenName);
+  if (auto* button = qobject_cast<CaptionButton*>(control)) {
+    // Its value is its caption: the name carries it.
+    const LightSpeech light = field.kind != FieldKind::Light ? LightSpeech::None
+                              : field.codeBlueRow            ? LightSpeech::Blinking
+                                                             : LightSpeech::Steady;
+    button->SetSpokenName(spoken, light);
+  } else {
+    control->setAccessibleName(spoken);
+  }
   PlaceInTwips(*control, place);
   SetBackColour(*control, back);
   if (green && !field.tooltip.empty()) control->setToolTip(QString::fromStdString(field.tooltip));
@@ -426,6 +436,23 @@ void BuildIndicators(QWidget& area, WindowControls& c) {
     SetBackColour(*store, colour::GreenCell);
     c.storeDots[i] = store;
   }
+
+  // For assistive tools: what each one is and when it moves or lights.
+  band.setAccessibleName(QStringLiteral("Activity indicators"));
+  MakeIndicatorAccessible(*c.yellowHand, QStringLiteral("Yellow Area hand"),
+                          QStringLiteral("Swings while the unit is awaited to send"));
+  MakeIndicatorAccessible(*c.greenHand, QStringLiteral("Green Area hand"),
+                          QStringLiteral("Swings while the unit is awaited to take the settings"));
+  MakeIndicatorAccessible(*c.yellowShape, QStringLiteral("Yellow Area marker"),
+                          QStringLiteral("Shown while the Yellow side takes part"));
+  MakeIndicatorAccessible(*c.greenShape, QStringLiteral("Green Area marker"),
+                          QStringLiteral("Shown while the Green side takes part"));
+  for (int i = 0; i < kDotCount; ++i) {
+    MakeIndicatorAccessible(*c.readDots[i], QStringLiteral("Read progress square %1").arg(i + 1),
+                            QStringLiteral("Lit in turn while data flows from the unit"));
+    MakeIndicatorAccessible(*c.storeDots[i], QStringLiteral("Store progress square %1").arg(i + 1),
+                            QStringLiteral("Lit in turn while data flows to the unit"));
+  }
 }
 
 void BuildCommandButtons(QWidget& area, WindowControls& c) {
@@ -501,14 +528,16 @@ WindowControls BuildControls(QWidget& area) {
   // control has no caption of its own to be read by.
   const std::pair<QWidget*, const char*> spoken[] = {
       {c.portList, "COM port"},
-      {c.status, "Status"},
-      {c.differences, "Differences from the unit"},
       {c.deviceSoftVersion, "Device Soft Version"},
       {c.pcSoftVersion, "PC Soft Version"},
       {c.storePaletteList, "Palette to store in"},
       {c.readPaletteList, "Palette to read from"},
   };
   for (const auto& [control, name] : spoken) control->setAccessibleName(QString::fromLatin1(name));
+  // The two lines that report are named by what they say, as a label is, so
+  // that their text is heard; what they are is their description.
+  c.status->setAccessibleDescription(QStringLiteral("Status"));
+  c.differences->setAccessibleDescription(QStringLiteral("Differences from the unit"));
   return c;
 }
 

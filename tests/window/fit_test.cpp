@@ -152,7 +152,8 @@ TEST_F(FitTest, AHandKeepsItsPlaceInTwipsAtEveryZoom) {
 TEST_F(WindowTest, EveryFieldHasAnAccessibleNameThatSaysItsAreaRowAndColumn) {
   Window();
   EXPECT_EQ(Find("TxtRedButtNewPhNr1")->accessibleName(), "Green Area, CALL Button, Phone # 1");
-  EXPECT_EQ(Find("CmdCodeBlueButtLight")->accessibleName(), "Yellow Area, Code Blue, Light");
+  EXPECT_EQ(Find("CmdCodeBlueButtLight")->accessibleName(),
+            "Yellow Area, Code Blue, Light: none, pale blue");
   EXPECT_EQ(Find("TxtStaffINButtNewPhNr")->accessibleName(), "Green Area, Presence IN, Phone #");
   EXPECT_EQ(Find("ComboNewMonth")->accessibleName(), "Green Area, Inst. Date, Month");
   EXPECT_EQ(Find("CmdStoreNextValues")->accessibleName(), "STORE into Device");
@@ -170,11 +171,12 @@ TEST_F(WindowTest, EveryFieldHasAnAccessibleNameThatSaysItsAreaRowAndColumn) {
                        qobject_cast<QAbstractButton*>(control) ||
                        control->objectName() == "LabelStatus";
     if (!input) continue;
-    const QString name = control->accessibleName().isEmpty()
-                             ? qobject_cast<QAbstractButton*>(control)
-                                   ? static_cast<QAbstractButton*>(control)->text()
-                                   : QString()
-                             : control->accessibleName();
+    // The status line is named by its text, empty at rest, and found by its
+    // description.
+    const QString name = !control->accessibleName().isEmpty() ? control->accessibleName()
+                         : qobject_cast<QAbstractButton*>(control)
+                             ? static_cast<QAbstractButton*>(control)->text()
+                             : control->accessibleDescription();
     EXPECT_FALSE(name.trimmed().isEmpty()) << NameOf(control);
   }
 }

@@ -54,6 +54,41 @@ TEST_F(FocusTest, KeysPressedWhileACommandRunsDoNotReachExit) {
   }
 }
 
+// On X a click reaches a window that is not active yet, and the window is
+// made active a moment later, while the command already runs: the clicked
+// button then holds the window's focus but not the application's.
+TEST_F(FocusTest, AClickIntoAWindowThatIsActivatedDuringTheCommandLeavesNoKeyForExit) {
+  for (const char* button : {"CmdReadDevice", "CmdStoreNextValues"}) {
+    SCOPED_TRACE(button);
+    log.clear();
+    QWidget* focusedDuring = nullptr;
+    auto command = [&] {
+      Window().SetCommandsEnabled(false);
+      QApplication::setActiveWindow(&Window());
+      focusedDuring = QApplication::focusWidget();
+      for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(Window().windowHandle(), key);
+      Window().SetCommandsEnabled(true);
+    };
+    commands.readFromDevice = command;
+    commands.storeIntoDevice = command;
+    Window().SetCommands(commands);
+    ShowActive();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(Window().isActiveWindow());
+
+    MouseClick(button);
+
+    EXPECT_NE(focusedDuring, nullptr);
+    EXPECT_NE(focusedDuring, Exit());
+    EXPECT_TRUE(log.empty()) << "the program goes on";
+    EXPECT_EQ(Window().focusWidget(), Find(button)) << "the focus comes back";
+  }
+}
+
 TEST_F(FocusTest, ExitStillEndsACommandAtOnceByClickOrByAKeyOnPurpose) {
   struct Case {
     const char* name;
