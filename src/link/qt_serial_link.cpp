@@ -2,8 +2,12 @@
 
 #include <QMetaEnum>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -33,6 +37,39 @@ std::string LineState(const QSerialPort& port) {
   return port.isOpen() ? "open" : "not open";
 #endif
 }
+
+// A lock file that another account turns into a FIFO after the look before
+// the open would make the port layer's open wait for a writer for ever, on
+// the window's thread. While it lives, a thread wakes such a wait once the
+// open has taken far longer than any lock file's read: the open then fails as
+// a busy port, and the program goes on.
+class OpenWatchdog {
+ public:
+  OpenWatchdog()
+      : thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, kPatience, [this] { return done_; })) return;
+          while (!ended_.wait_for(lock, kBetweenWakes, [this] { return done_; })) WakeLockReaders();
+        }) {}
+  ~OpenWatchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  OpenWatchdog(const OpenWatchdog&) = delete;
+  OpenWatchdog& operator=(const OpenWatchdog&) = delete;
+
+ private:
+  static constexpr std::chrono::seconds kPatience{3};
+  static constexpr std::chrono::milliseconds kBetweenWakes{20};
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // One line on stderr for every error the port reports, so that a command
 // whose port went away under it can be traced to the reason.
@@ -81,9 +118,13 @@ OpenResult QtSerialLink::Open(int port) {
     return failure.result;
   }
   // One placed after the look above can still make the open wait; a signal
-  // handler can then wake it (WakeLockReaders).
+  // handler or the watchdog can then wake it (WakeLockReaders).
   ExpectLockReads(device);
-  const bool opened = port_.open(QIODevice::ReadWrite);
+  bool opened = false;
+  {
+    const OpenWatchdog watchdog;
+    opened = port_.open(QIODevice::ReadWrite);
+  }
   EndLockReads();
   if (opened) return OpenResult::Ok;
   OpenError error = OpenError::Other;

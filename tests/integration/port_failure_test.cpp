@@ -11,13 +11,16 @@
 
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include "commands/read_from_device.h"
+#include "link/lock_files.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
 #include "pty_support.h"
 #include "support/dialsim_process.h"
+#include "support/other_account.h"
 #include "support/recording_screen.h"
 
 namespace dialset::test {
@@ -140,6 +143,38 @@ TEST_F(PortFailureTest, ADeviceWithoutRightsIsToldApartFromABusyOne) {
   EXPECT_NE(detail.find("sudo adduser $USER "), std::string::npos) << detail;
   EXPECT_NE(detail.find("log in again"), std::string::npos) << detail;
   EXPECT_EQ(detail.find("busy"), std::string::npos) << detail;
+}
+
+// A FIFO that another account places as the lock file after DialSet looked
+// (here: DialSet looks in an empty folder) would make the port layer's own
+// open wait for a writer for ever, on the window's thread. The open must end
+// as a busy port instead, and the port be free once the FIFO is gone.
+TEST_F(PortFailureTest, AFifoLockPlacedAfterTheLookMakesThePortBusyNotAHang) {
+  if (::access("/var/lock", W_OK) != 0) GTEST_SKIP() << "/var/lock cannot be written here";
+  // The port layer names its lock after the path it was given: COM1's.
+  const std::string lock = "/var/lock/" + LockNameOf(Com(1));
+  const fs::path emptyLocks = folder_ / "no-locks";
+  fs::create_directories(emptyLocks);
+  ::setenv("DIALSET_LOCK_FOLDERS", emptyLocks.c_str(), 1);
+  ASSERT_TRUE(AsOtherAccount([&] { return ::mkfifo(lock.c_str(), 0644) == 0; })) << lock;
+  ::alarm(120);  // a hang ends the test program rather than the whole run
+
+  const auto start = std::chrono::steady_clock::now();
+  Read(1);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::alarm(0);
+  ::unlink(lock.c_str());
+  ::unsetenv("DIALSET_LOCK_FOLDERS");
+
+  // Where the port layer takes its lock elsewhere, the READ simply works.
+  if (!screen_.Messages().empty()) {
+    EXPECT_EQ(screen_.Messages(),
+              std::vector<std::string>{"message:Read from Device|  Open COM Port !   "});
+  }
+  EXPECT_LT(took, std::chrono::seconds(60));
+  EXPECT_FALSE(link_->IsOpen());
+  EXPECT_TRUE(screen_.commandsEnabled);
+  EXPECT_EQ(link_->Open(1), OpenResult::Ok) << "the port is free once the FIFO is gone";
 }
 
 }  // namespace
