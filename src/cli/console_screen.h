@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/console_text.h"
 #include "seams/screen.h"
 
 namespace dialset {
@@ -57,12 +58,6 @@ class ConsoleScreen : public Screen {
   std::string deviceVersion_;
   IndicatorFlags flags_;
 };
-
-// A text as it may go to a console: the unit's bytes (and any other text)
-// cannot drive the terminal. Every byte below 0x20, DEL (0x7F), every byte
-// from 0x80 and the backslash itself are written as \xHH, so the text stays
-// on its line and reads back exactly ("\xE9" is the byte E9).
-std::string ConsoleText(std::string_view bytes);
 
 // A text without its leading and trailing blanks (line breaks included).
 std::string Trimmed(std::string_view text);

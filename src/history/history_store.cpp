@@ -17,6 +17,7 @@
 #include "history/history_file.h"
 #include "history/history_schema.h"
 #include "history/unit_text.h"
+#include "model/console_text.h"
 
 namespace dialset {
 
@@ -246,7 +247,7 @@ bool HistoryStore::MoveAside(const std::string& why) {
   const std::string before = Problem();
   movedAside_ = "the history file " + why + ": it was moved aside to " + aside.string() +
                 " and a new one started";
-  std::fprintf(stderr, "dialset: history: %s\n", movedAside_.c_str());
+  std::fprintf(stderr, "dialset: history: %s\n", ConsoleText(movedAside_).c_str());
   Changed(before);
   return true;
 }
@@ -401,7 +402,7 @@ void HistoryStore::Changed(const std::string& before) {
 void HistoryStore::Fail(const std::string& why) {
   const std::string before = Problem();
   failure_ = why;
-  std::fprintf(stderr, "dialset: history: %s\n", why.c_str());
+  std::fprintf(stderr, "dialset: history: %s\n", ConsoleText(why).c_str());
   Changed(before);
 }
 

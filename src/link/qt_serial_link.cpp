@@ -17,6 +17,7 @@
 #include "link/lock_files.h"
 #include "link/open_failure.h"
 #include "link/port_naming.h"
+#include "model/console_text.h"
 
 namespace dialset {
 
@@ -76,8 +77,8 @@ class OpenWatchdog {
 void ReportError(const QSerialPort& port, QSerialPort::SerialPortError error) {
   const char* name = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
   std::fprintf(stderr, "serial port error %s (%d) on %s: %s; the line: %s\n", name ? name : "?",
-               static_cast<int>(error), qUtf8Printable(port.portName()),
-               qUtf8Printable(port.errorString()), LineState(port).c_str());
+               static_cast<int>(error), ConsoleText(port.portName().toStdString()).c_str(),
+               ConsoleText(port.errorString().toStdString()).c_str(), LineState(port).c_str());
 }
 }  // namespace
 
@@ -114,7 +115,7 @@ OpenResult QtSerialLink::Open(int port) {
   if (const auto lock = StrangeLockOf(device)) {
     const OpenFailure failure = DescribeStrangeLock(named, device, *lock);
     openFailureDetail_ = failure.detail;
-    std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
+    std::fprintf(stderr, "dialset: %s\n", ConsoleText(failure.detail).c_str());
     return failure.result;
   }
   // One placed after the look above can still make the open wait; a signal
@@ -142,7 +143,7 @@ OpenResult QtSerialLink::Open(int port) {
   const OpenFailure failure =
       DescribeOpenFailure(named, device, error, port_.errorString().toStdString());
   openFailureDetail_ = failure.detail;
-  std::fprintf(stderr, "dialset: %s\n", failure.detail.c_str());
+  std::fprintf(stderr, "dialset: %s\n", ConsoleText(failure.detail).c_str());
   return failure.result;
 }
 
