@@ -7,34 +7,19 @@
 #include <fstream>
 
 #include "cli/config_json.h"
-#include "device_state_file.h"
+#include "cli_pty_fixture.h"
 #include "model/defaults.h"
 #include "model/key_filters.h"
 #include "model/parameter_list.h"
 #include "model/value_gate.h"
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
-#include "pty_support.h"
 #include "support/gate_cases.h"
 
 namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-  bool finished = false;
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Generous: a store takes a few seconds, and the machine may be loaded.
-constexpr int kCommandLimitMs = 120000;
-
-std::string Describe(const CliResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
-}
 
 // Every byte of a text is printable ASCII or a line end.
 bool PlainText(const std::string& text) {
@@ -43,48 +28,9 @@ bool PlainText(const std::string& text) {
   return true;
 }
 
-class CliGatePtyTest : public PtyTest {
+class CliGatePtyTest : public CliPtyTest {
  protected:
-  CliGatePtyTest() : PtyTest("dialset_cli_gate") {}
-
-  CliResult Run(const QStringList& arguments) {
-    QProcess cli;
-    cli.setWorkingDirectory(QString::fromStdString(folder_.string()));
-    cli.start(DIALSET_CLI_PATH, arguments);
-    CliResult result;
-    result.finished = cli.waitForFinished(kCommandLimitMs);
-    if (!result.finished) cli.kill(), cli.waitForFinished(5000);
-    result.exitCode = cli.exitCode();
-    result.out = cli.readAllStandardOutput().toStdString();
-    result.err = cli.readAllStandardError().toStdString();
-    return result;
-  }
-
-  void SeedUnit(const ParameterList& records) {
-    sim::DeviceRecords held;
-    for (int n = 1; n <= kRecordCount; ++n) held[n - 1] = records[n];
-    ASSERT_TRUE(sim::SaveDeviceRecords(dialsim_->StatePath(), held));
-  }
-  ParameterList HeldRecords() {
-    ParameterList records;
-    const auto held = sim::LoadDeviceRecords(dialsim_->StatePath());
-    EXPECT_TRUE(held.has_value());
-    if (held)
-      for (int n = 1; n <= kRecordCount; ++n) records[n] = (*held)[n - 1];
-    return records;
-  }
-  void WriteFile(const std::string& name, const std::string& content) {
-    std::ofstream(folder_ / name, std::ios::binary) << content;
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static ParameterList Packed(const UnitConfiguration& green) {
-    ParameterList records;
-    PackParameterList(green, records);
-    return records;
-  }
+  CliGatePtyTest() : CliPtyTest("dialset_cli_gate") {}
 };
 
 std::string KeyPath(FieldId id) {

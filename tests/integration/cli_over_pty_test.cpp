@@ -11,80 +11,23 @@
 #include <fstream>
 
 #include "cli/config_json.h"
-#include "device_state_file.h"
+#include "cli_pty_fixture.h"
 #include "history/history_store.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "palettes/palette_commands.h"
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
-#include "pty_support.h"
 
 namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-  bool finished = false;
-  QProcess::ExitStatus status = QProcess::CrashExit;
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// A generous limit: the longest command waits 20 s for a unit, and the
-// machine may be loaded.
-constexpr int kCommandLimitMs = 120000;
-
-class CliOverPtyTest : public PtyTest {
+class CliOverPtyTest : public CliPtyTest {
  protected:
-  CliOverPtyTest() : PtyTest("dialset_cli") {}
-
-  CliResult Run(const QStringList& arguments) {
-    QProcess cli;
-    cli.setWorkingDirectory(QString::fromStdString(folder_.string()));
-    cli.start(DIALSET_CLI_PATH, arguments);
-    CliResult result;
-    result.finished = cli.waitForFinished(kCommandLimitMs);
-    if (!result.finished) cli.kill(), cli.waitForFinished(5000);
-    result.status = cli.exitStatus();
-    result.exitCode = cli.exitCode();
-    result.out = cli.readAllStandardOutput().toStdString();
-    result.err = cli.readAllStandardError().toStdString();
-    return result;
-  }
-
-  // The unit holds these records from the start.
-  void SeedUnit(const ParameterList& records) {
-    sim::DeviceRecords held;
-    for (int n = 1; n <= kRecordCount; ++n) held[n - 1] = records[n];
-    ASSERT_TRUE(sim::SaveDeviceRecords(dialsim_->StatePath(), held));
-  }
-
-  ParameterList HeldRecords() {
-    ParameterList records;
-    const auto held = sim::LoadDeviceRecords(dialsim_->StatePath());
-    EXPECT_TRUE(held.has_value());
-    if (held)
-      for (int n = 1; n <= kRecordCount; ++n) records[n] = (*held)[n - 1];
-    return records;
-  }
-
-  void WriteFile(const std::string& name, const std::string& content) {
-    std::ofstream(folder_ / name, std::ios::binary) << content;
-  }
-
-  static ParameterList Packed(const UnitConfiguration& green) {
-    ParameterList records;
-    PackParameterList(green, records);
-    return records;
-  }
+  CliOverPtyTest() : CliPtyTest("dialset_cli") {}
 };
-
-std::string Describe(const CliResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
-}
 
 TEST_F(CliOverPtyTest, ReadPrintsTheConfigurationThatTheUnitsRecordsUnpackTo) {
   const ParameterList records = Packed(FilledGreenArea());

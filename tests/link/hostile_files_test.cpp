@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 #include "link/lock_files.h"
 #include "link/port_file.h"
 #include "model/plain_file.h"
+#include "support/hostile_folder.h"
 #include "support/other_account.h"
 
 namespace dialset {
@@ -26,33 +26,11 @@ using test::EndsWithin;
 
 // Long enough for a loaded machine; a hang would last for ever.
 constexpr auto kLimit = 10s;
-constexpr char kVictimBytes[] = "the victim's own bytes\n";
+using test::BytesOf;
 
-std::string BytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class HostileFilesTest : public ::testing::Test {
+class HostileFilesTest : public test::HostileFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("dialset_hostile_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(root_);
-    folder_ = root_ / "work";
-    fs::create_directories(folder_);
-    // Outside the working folder: what a link would lead a write to.
-    victim_ = root_ / "victim.txt";
-    std::ofstream(victim_, std::ios::binary) << kVictimBytes;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void ExpectVictimUntouched() { EXPECT_EQ(BytesOf(victim_), kVictimBytes); }
-
-  fs::path root_, folder_, victim_;
+  HostileFilesTest() : HostileFolderTest("dialset_hostile") {}
 };
 
 // What can stand at a name, made in the working folder.

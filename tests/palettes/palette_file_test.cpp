@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 #include "model/defaults.h"
 #include "palette_fixtures.h"
 #include "palettes/palette_commands.h"
+#include "support/hostile_folder.h"
 #include "support/other_account.h"
 #include "support/recording_screen.h"
 
@@ -27,30 +27,12 @@ using test::FilledGreenArea;
 using test::kFilledLine;
 
 constexpr auto kLimit = 10s;  // a hang would last for ever
-constexpr char kVictimBytes[] = "the victim's own bytes\n";
+using test::BytesOf;
 
-std::string BytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class HostilePaletteTest : public ::testing::Test {
+class HostilePaletteTest : public test::HostileFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("dialset_hostile_palette_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(root_);
-    folder_ = root_ / "work";
-    fs::create_directories(folder_);
-    victim_ = root_ / "victim.txt";
-    std::ofstream(victim_, std::ios::binary) << kVictimBytes;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  HostilePaletteTest() : HostileFolderTest("dialset_hostile_palette") {}
 
-  fs::path root_, folder_, victim_;
   test::RecordingScreen screen_;
 };
 
