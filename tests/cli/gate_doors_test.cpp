@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "cli/cli_arguments.h"
 #include "cli/cli_program.h"
@@ -22,6 +21,7 @@
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
 #include "support/gate_cases.h"
+#include "support/hostile_folder.h"
 
 namespace dialset::test {
 namespace {
@@ -77,12 +77,7 @@ class GateDoorsTest : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
   }
-  std::string Bytes(const std::string& name) {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes(const std::string& name) { return test::BytesOf(folder_ / name); }
 
   struct Run {
     int exitCode;
