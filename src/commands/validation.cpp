@@ -1,5 +1,7 @@
 #include "validation.h"
 
+#include <stdexcept>
+
 #include "commands/field_failure.h"
 #include "model/numeric.h"
 
@@ -7,39 +9,18 @@ namespace dialset {
 
 namespace {
 
-std::string Framed(CallSource source, const char* word) {
-  return " " + std::string(InfoOf(source).messageName) + " -- " + word + " ";
-}
-
 std::vector<Check> BuildChecks() {
-  using S = CallSource;
-  using M = SourceMember;
   std::vector<Check> list;
-  const S redialSources[] = {S::CallButt, S::BedButt, S::WiredPullCord, S::Pendant,
-                             S::WirelessPullCord};
-  for (S s : redialSources) {
-    list.push_back({SourceField(s, M::Redial1), CheckRule::YesNo, {}, Framed(s, "Redial1")});
-    list.push_back({SourceField(s, M::Redial2), CheckRule::YesNo, {}, Framed(s, "Redial2")});
+  for (FieldId id : StoreCheckOrder()) {
+    const Field& field = FieldOf(id);
+    if (!field.check) throw std::logic_error("the store checks' order names an unchecked field");
+    if (*field.check != CheckRule::Delay) {
+      list.push_back({id, *field.check, {}, field.checkName});
+      continue;
+    }
+    for (FieldId phone : field.delayFor)
+      list.push_back({id, CheckRule::Delay, phone, field.checkName});
   }
-  for (S s : redialSources)
-    list.push_back({SourceField(s, M::Silent), CheckRule::YesNo, {}, Framed(s, "Silent")});
-  for (S s : redialSources)
-    list.push_back({SourceField(s, M::Prio), CheckRule::Priority, {}, Framed(s, "Prio")});
-  list.push_back(
-      {UnitField(UnitMember::CancelByPhone), CheckRule::YesNo, {}, " Cancel -- By Phone "});
-
-  auto delayCheck = [&](S s, M phone) {
-    list.push_back({SourceField(s, M::Delay), CheckRule::Delay, SourceField(s, phone),
-                    Framed(s, "Delay ,  there is NO VALUE !")});
-  };
-  // Only the call button's second number is looked at.
-  delayCheck(S::CallButt, M::PhNr1);
-  delayCheck(S::CallButt, M::PhNr2);
-  for (S s : {S::BedButt, S::WiredPullCord, S::Pendant, S::WirelessPullCord})
-    delayCheck(s, M::PhNr1);
-  list.push_back({UnitField(UnitMember::CancelDelay), CheckRule::Delay,
-                  UnitField(UnitMember::CancelPhNr),
-                  Framed(S::Cancel, "Delay ,  there is NO VALUE !")});
   return list;
 }
 

@@ -8,12 +8,6 @@
 
 namespace dialset {
 
-enum class CheckRule {
-  YesNo,     // exactly "Y" or "N"
-  Priority,  // exactly one of "1" to "6"
-  Delay,     // a phone number that is not empty needs a delay worth more than 0
-};
-
 struct Check {
   FieldId field;  // the choice, or the delay for the delay rule
   CheckRule rule;
@@ -21,7 +15,8 @@ struct Check {
   std::string failureName;
 };
 
-// The checks made on the Green Area before a store, in the order they run.
+// The checks made on the Green Area before a store, in the order they run,
+// made from the field table.
 const std::vector<Check>& StoreChecks();
 
 bool Passes(const Check& check, const UnitConfiguration& green);

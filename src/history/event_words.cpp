@@ -18,94 +18,18 @@ constexpr OutcomeName kOutcomeWords[] = {
     {EventOutcome::Failed, "failed"},
 };
 
-// The window's labels, with the blanks that lay them out dropped.
-std::string Spaced(std::string_view label) {
-  std::string spaced;
-  for (char c : label)
-    if (c != ' ' || (!spaced.empty() && spaced.back() != ' ')) spaced += c;
-  return spaced;
-}
-
-const char* UnitLabel(UnitMember member) {
-  switch (member) {
-    case UnitMember::StaffINPhNr:
-      return "Presence IN: Phone #";
-    case UnitMember::StaffOUTPhNr:
-      return "Presence OUT: Phone #";
-    case UnitMember::StaffInOutDelay:
-      return "Presence IN/OUT: Delay";
-    case UnitMember::StaffInOutSilent:
-      return "Presence IN/OUT: Silent";
-    case UnitMember::StaffINLight:
-      return "Presence IN: Light";
-    case UnitMember::MaintenancePhNr:
-      return "Maintenance: Phone #";
-    case UnitMember::MaintenanceDelay:
-      return "Maintenance: Delay";
-    case UnitMember::CancelPhNr:
-      return "Cancel Button: Phone #";
-    case UnitMember::CancelDelay:
-      return "Cancel Button: Delay";
-    case UnitMember::CancelByPhone:
-      return "Cancel by Phone";
-    case UnitMember::CancelAtSource:
-      return "Cancel at Source";
-    case UnitMember::FlashDelay:
-      return "Flash, ON hook";
-    case UnitMember::PreFlashDelay:
-      return "preFlash, OFF hook";
-    case UnitMember::PauseDelay:
-      return "Pause";
-    case UnitMember::FacilityName:
-      return "Name";
-    case UnitMember::RoomNr:
-      return "Room #";
-    case UnitMember::SerialNr:
-      return "Serial #";
-    case UnitMember::YearIndex:
-      return "Inst. Date: Year";
-    case UnitMember::MonthIndex:
-      return "Inst. Date: Month";
-    case UnitMember::DateIndex:
-      return "Inst. Date: Day";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string SourceLabel(CallSource source) {
-  return Spaced(InfoOf(source).greenLabel);
+  return SourceRowLabel(source);
 }
 
 std::string MemberLabel(SourceMember member) {
-  switch (member) {
-    case SourceMember::PhNr1:
-      return "Phone # 1";
-    case SourceMember::PhNr2:
-      return "Phone # 2";
-    case SourceMember::Delay:
-      return "Delay";
-    case SourceMember::Redial1:
-      return "Redial 1";
-    case SourceMember::Redial2:
-      return "Redial 2";
-    case SourceMember::Silent:
-      return "Silent";
-    case SourceMember::Light:
-      return "Light";
-    case SourceMember::Prio:
-      return "Priority";
-  }
-  return "";
+  return SourceColumnLabel(member);
 }
 
 std::string FieldLabel(const Field& field) {
-  const int id = static_cast<int>(field.id);
-  if (field.source)
-    return SourceLabel(*field.source) + ": " +
-           MemberLabel(static_cast<SourceMember>(id % kSourceMemberCount));
-  return UnitLabel(static_cast<UnitMember>(id - kFullSourceCount * kSourceMemberCount));
+  return field.label;
 }
 
 std::string CommandWord(DeviceCommandKind kind) {

@@ -34,9 +34,6 @@ struct CallSourceInfo {
 const std::array<CallSourceInfo, kCallSourceCount>& CallSources();
 const CallSourceInfo& InfoOf(CallSource source);
 
-// The pair shared by presence in and out.
-constexpr std::string_view kStaffInOutStem = "StaffInOut";
-constexpr std::string_view kStaffInOutMessageName = "StaffIn/Out";
 constexpr std::string_view kCancelLabelTooltip = "  Next Version  :   Dial   CancelPhoneNr.   ";
 
 }  // namespace dialset

@@ -1,6 +1,7 @@
 #include "model/field_comparisons.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "model/dates.h"
 #include "model/numeric.h"
@@ -10,47 +11,12 @@ namespace dialset {
 namespace {
 
 std::vector<Comparison> BuildComparisons() {
-  using K = CompareKind;
   std::vector<Comparison> list;
-  for (int s = 0; s < kFullSourceCount; ++s) {
-    const auto source = static_cast<CallSource>(s);
-    const std::string name(InfoOf(source).messageName);
-    auto add = [&](SourceMember member, K kind, const char* word) {
-      list.push_back({SourceField(source, member), kind, name + " -- " + word});
-    };
-    add(SourceMember::PhNr1, K::Text, "PhNr1");
-    add(SourceMember::PhNr2, K::Text, "PhNr2");
-    add(SourceMember::Delay, K::ValueAndFirstChar, "Delay");
-    add(SourceMember::Redial1, K::ValueAndFirstChar, "Redial1");
-    add(SourceMember::Redial2, K::ValueAndFirstChar, "Redial2");
-    add(SourceMember::Silent, K::ValueAndFirstChar, "Silent");
-    add(SourceMember::Light, K::ValueAndFirstChar, "Light");
-    add(SourceMember::Prio, K::Value, "Prio");
+  for (FieldId id : VerifyOrder()) {
+    const Field& field = FieldOf(id);
+    if (!field.compare) throw std::logic_error("Verify's order names a field it does not compare");
+    list.push_back({id, *field.compare, field.verifyName});
   }
-  list[1].failureName = "CallButt  --  PhNr2";
-
-  using U = UnitMember;
-  const Comparison rest[] = {
-      {UnitField(U::MaintenancePhNr), K::Text, "Maintenance -- PhNr"},
-      {UnitField(U::MaintenanceDelay), K::ValueAndFirstChar, "Maintenance -- Delay"},
-      {UnitField(U::StaffINPhNr), K::Text, "StaffIN -- PhNr"},
-      {UnitField(U::StaffOUTPhNr), K::Text, "StaffOUT -- PhNr"},
-      {UnitField(U::StaffInOutDelay), K::ValueAndFirstChar, "StaffIn/Out -- Delay"},
-      {UnitField(U::StaffInOutSilent), K::ValueAndFirstChar, "StaffIn/Out -- Silent"},
-      {UnitField(U::StaffINLight), K::ValueAndFirstChar, "StaffIN -- Light"},
-      {UnitField(U::FlashDelay), K::ValueAndFirstChar, " ==> Various Delays [ms] ( F ) "},
-      {UnitField(U::PreFlashDelay), K::ValueAndFirstChar, " ==> Various Delays [ms] ( pF ) "},
-      {UnitField(U::PauseDelay), K::ValueAndFirstChar, " ==> Various Delays [ms] ( Pause ) "},
-      {UnitField(U::CancelPhNr), K::Text, "Cancel -- PhNr"},
-      {UnitField(U::CancelByPhone), K::Text, ":  Cancel -- By Phone"},
-      {UnitField(U::RoomNr), K::Value, "RoomNr"},
-      {UnitField(U::SerialNr), K::CompactText, "SerialNr"},
-      {UnitField(U::FacilityName), K::CompactText, "FacilityName"},
-      {UnitField(U::DateIndex), K::DateRule, "Date"},
-      {UnitField(U::MonthIndex), K::MonthRule, "Month"},
-      {UnitField(U::YearIndex), K::YearRule, "Year"},
-  };
-  list.insert(list.end(), std::begin(rest), std::end(rest));
   return list;
 }
 

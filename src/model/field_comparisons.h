@@ -8,17 +8,6 @@
 
 namespace dialset {
 
-// How a Yellow Area field is compared with its Green Area twin.
-enum class CompareKind {
-  Text,               // equal character by character
-  ValueAndFirstChar,  // equal numeric values and the same first character
-  Value,              // equal numeric values
-  CompactText,        // equal once every character of code 32 or below is dropped
-  DateRule,
-  MonthRule,
-  YearRule,
-};
-
 struct Comparison {
   FieldId field;
   CompareKind kind;
@@ -26,8 +15,8 @@ struct Comparison {
 };
 
 // The comparisons that prove the unit holds the Green Area, in the order in
-// which Verify runs them. The one list of them: Verify and the difference
-// marks both read it.
+// which Verify runs them, made from the field table. The one list of them:
+// Verify and the difference marks both read it.
 const std::vector<Comparison>& VerifyComparisons();
 
 // True when the first characters of the two texts have the same code, an

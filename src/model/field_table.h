@@ -66,27 +66,73 @@ constexpr FieldId UnitField(UnitMember member) {
   return FieldId{kFullSourceCount * kSourceMemberCount + static_cast<int>(member)};
 }
 
+// How Verify compares a Yellow Area field with its Green Area twin.
+enum class CompareKind {
+  Text,               // equal character by character
+  ValueAndFirstChar,  // equal numeric values and the same first character
+  Value,              // equal numeric values
+  CompactText,        // equal once every character of code 32 or below is dropped
+  DateRule,
+  MonthRule,
+  YearRule,
+};
+
+// What the Green Area must hold before a store.
+enum class CheckRule {
+  YesNo,     // exactly "Y" or "N"
+  Priority,  // exactly one of "1" to "6"
+  Delay,     // a phone number that is not empty needs a delay worth more than 0
+};
+
+// A field's places in the parameter records; cell 0 when the records do not
+// carry it. A date takes the places of its list index.
+struct RecordPlace {
+  int cell = 0;             // 1 to 24
+  int position = 0;         // first character, counted from 1
+  int places = 0;           // characters it takes; the text is padded with blanks to it
+  bool cutAtBlank = false;  // on unpacking, the value is cut at its first blank
+};
+
+// A field's places among the 88 fields of a palette line, counted from 1; 0
+// for none. A light keeps its caption and its colour; a date its list index.
+struct PalettePlace {
+  int value = 0;
+  int colour = 0;
+  bool bareColour = false;  // the colour is written without quotes
+};
+
+// Everything the program knows of one field. The table of these is the one
+// place that gives a field's facts; the lists in Verify's, the store checks',
+// the records' and the palettes' orders refer to its rows.
 struct Field {
   FieldId id;
   FieldKind kind;
   // The source the field belongs to, for the full sources; otherwise empty.
   std::optional<CallSource> source;
-  std::string memberName;     // "PhNr1", "StaffINPhNr", ...
-  std::string greenControl;   // objectName of the Green Area control
-  std::string yellowControl;  // objectName of the Yellow Area control
-  int width = 0;              // most characters in the Green Area; 0 for a list
-  int yellowWidth = 0;        // most characters in the Yellow Area; 0 for no limit
-  bool codeBlueRow = false;   // the light of the Code Blue row has its own off colour
-  std::string tooltip;        // of the Green Area control
+  std::string memberName;              // "PhNr1", "StaffINPhNr", ...
+  std::string greenControl;            // objectName of the Green Area control
+  std::string yellowControl;           // objectName of the Yellow Area control
+  int width = 0;                       // most characters in the Green Area; 0 for a list
+  int yellowWidth = 0;                 // most characters in the Yellow Area; 0 for no limit
+  bool codeBlueRow = false;            // the light of the Code Blue row has its own off colour
+  KeyFilter filter = KeyFilter::None;  // of the Green Area editor
+  std::string tooltip;                 // of the Green Area control
   // What the field is called aloud, the same in both areas: its row and its
   // column as the window labels them ("CALL Button, Phone # 1").
   std::string spokenName;
+  // Its name for a reader of the history and the report ("CALL Button: Delay").
+  std::string label;
+  RecordPlace record;
+  PalettePlace palette;
+  // How Verify compares it, and the name its failure message gives; empty for
+  // a field Verify does not compare.
+  std::optional<CompareKind> compare;
+  std::string verifyName;
+  // What a store requires of it, and the name its failure message gives.
+  std::optional<CheckRule> check;
+  std::string checkName;
+  std::vector<FieldId> delayFor;  // the phone numbers the delay rule looks at
 
-  bool IsText() const {
-    return kind == FieldKind::PhoneNumber || kind == FieldKind::MinuteDelay ||
-           kind == FieldKind::MsDelay || kind == FieldKind::FacilityName ||
-           kind == FieldKind::RoomNumber || kind == FieldKind::SerialNumber;
-  }
   bool IsToggle() const {
     return kind == FieldKind::YesNo || kind == FieldKind::AtSource || kind == FieldKind::Light ||
            kind == FieldKind::Priority;
@@ -110,6 +156,17 @@ int LightColourOf(const UnitConfiguration& config, FieldId id);
 // The list index of a date field (Green Area).
 int& DateIndexOf(UnitConfiguration& config, FieldId id);
 int DateIndexOf(const UnitConfiguration& config, FieldId id);
+
+// The fields Verify compares, in the order in which it runs the comparisons.
+const std::vector<FieldId>& VerifyOrder();
+// The fields checked before a store, in the order in which the checks run; a
+// delay is checked once for each phone number it belongs to.
+const std::vector<FieldId>& StoreCheckOrder();
+
+// The heads of the window's rows and columns as a reader sees them, the
+// blanks that lay them out dropped: "CALL Button", "Phone # 1".
+std::string SourceRowLabel(CallSource source);
+std::string SourceColumnLabel(SourceMember member);
 
 // The Green Area key filter of a kind of field. Every typed field of a kind
 // gets its kind's filter, so that no blank can reach a value that the device

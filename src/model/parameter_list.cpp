@@ -57,7 +57,9 @@ void PackParameterList(const UnitConfiguration& green, ParameterList& list) {
     // empty choice is one blank and every later field keeps its position.
     std::string text = PackedText(green, FieldOf(slot.field));
     text.resize(static_cast<size_t>(slot.width), ' ');
-    list[slot.cell] += text;
+    std::string& cell = list[slot.cell];
+    PadTo(cell, static_cast<size_t>(slot.position - 1));  // a place left free stays blank
+    cell.replace(static_cast<size_t>(slot.position - 1), text.size(), text);
   }
   for (int cell = 1; cell <= kRecordCount; ++cell) PadTo(list[cell], kRecordLength);
 }

@@ -70,7 +70,7 @@ std::optional<ValueRefusal> RefusedText(const Field& field, std::string_view tex
   if (field.IsToggle()) return RefusedChoice(field, text);
   // A character first: a value of 900 KB of one bad character is told by the
   // character, which is what needs mending.
-  const KeyFilter filter = FilterOf(field.kind);
+  const KeyFilter filter = field.filter;
   // A millisecond delay read from the unit keeps the blanks that fill its
   // four places (the Yellow Area shows them, Copy & Paste copies them, and a
   // palette stored after it holds them); packing puts the same blanks back.

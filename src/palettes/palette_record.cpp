@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <stdexcept>
 
 namespace dialset {
 
@@ -22,50 +23,28 @@ struct Slot {
 
 using Layout = std::array<Slot, kPaletteFieldCount>;
 
-// The order of the fields in the line. It is fixed by the files that exist:
-// only the place of a member, never its value, comes from here.
+// The order of the fields in the line, from each field's palette places in
+// the field table. It is fixed by the files that exist: only the place of a
+// member, never its value, comes from here. A place no field takes is
+// reserved.
 Layout BuildLayout() {
   Layout layout{};
-  int at = 0;
-  auto add = [&](SlotKind kind, FieldId field = FieldId{}) { layout.at(at++) = Slot{kind, field}; };
-  auto text = [&](UnitMember member) { add(SlotKind::Text, UnitField(member)); };
-
-  for (int s = 0; s < kFullSourceCount; ++s) {
-    const auto source = static_cast<CallSource>(s);
-    for (auto member :
-         {SourceMember::PhNr1, SourceMember::PhNr2, SourceMember::Delay, SourceMember::Redial1,
-          SourceMember::Redial2, SourceMember::Silent, SourceMember::Light})
-      add(SlotKind::Text, SourceField(source, member));
-    add(source == CallSource::StaffAsist ? SlotKind::BareColour : SlotKind::Colour,
-        SourceField(source, SourceMember::Light));
+  layout.fill(Slot{SlotKind::Reserved});
+  auto put = [&](int place, Slot slot) {
+    if (place < 1 || place > kPaletteFieldCount)
+      throw std::logic_error("a palette place outside the line");
+    Slot& at = layout[static_cast<size_t>(place - 1)];
+    if (at.kind != SlotKind::Reserved) throw std::logic_error("two fields at one palette place");
+    at = slot;
+  };
+  for (const Field& field : Fields()) {
+    const PalettePlace& place = field.palette;
+    if (place.value != 0)
+      put(place.value,
+          {field.kind == FieldKind::DateIndex ? SlotKind::DateIndex : SlotKind::Text, field.id});
+    if (place.colour != 0)
+      put(place.colour, {place.bareColour ? SlotKind::BareColour : SlotKind::Colour, field.id});
   }
-  text(UnitMember::StaffINPhNr);
-  text(UnitMember::StaffOUTPhNr);
-  text(UnitMember::StaffInOutDelay);
-  text(UnitMember::StaffInOutSilent);
-  text(UnitMember::StaffINLight);
-  add(SlotKind::Colour, UnitField(UnitMember::StaffINLight));
-  text(UnitMember::FacilityName);
-  text(UnitMember::RoomNr);
-  add(SlotKind::DateIndex, UnitField(UnitMember::YearIndex));
-  add(SlotKind::DateIndex, UnitField(UnitMember::MonthIndex));
-  add(SlotKind::DateIndex, UnitField(UnitMember::DateIndex));
-  text(UnitMember::SerialNr);
-  add(SlotKind::Reserved);
-  add(SlotKind::Reserved);
-  for (int s = 0; s < kFullSourceCount; ++s)
-    add(SlotKind::Text, SourceField(static_cast<CallSource>(s), SourceMember::Prio));
-  add(SlotKind::Reserved);
-  add(SlotKind::Reserved);
-  text(UnitMember::CancelPhNr);
-  text(UnitMember::MaintenancePhNr);
-  text(UnitMember::MaintenanceDelay);
-  text(UnitMember::CancelDelay);
-  text(UnitMember::FlashDelay);
-  text(UnitMember::PauseDelay);
-  text(UnitMember::PreFlashDelay);
-  text(UnitMember::CancelAtSource);
-  text(UnitMember::CancelByPhone);
   return layout;
 }
 

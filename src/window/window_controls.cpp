@@ -264,7 +264,7 @@ QWidget* MakeFieldControl(QWidget& area, Area side, const Field& field) {
     control = list;
   } else if (green) {
     auto* edit = new FieldEdit(&area);
-    edit->SetFilter(FilterOf(field.kind));
+    edit->SetFilter(field.filter);
     edit->setMaxLength(field.width);
     edit->setAlignment(AlignmentOf(field.kind));
     control = edit;
