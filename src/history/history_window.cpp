@@ -64,38 +64,28 @@ struct FormRow {
   bool codeBlueRow = false;
 };
 
+// One row a call source that has a field in the table, its cells in the
+// order of the columns.
 std::vector<FormRow> FormRows() {
   std::vector<FormRow> rows;
-  for (int s = 0; s < kFullSourceCount; ++s) {
+  for (int s = 0; s < kCallSourceCount; ++s) {
     const auto source = static_cast<CallSource>(s);
     FormRow row{SourceLabel(source), {}, source == CallSource::CodeBlue};
     for (int m = 0; m < kSourceMemberCount; ++m) {
       const auto member = static_cast<SourceMember>(m);
-      row.cells.emplace_back(member, SourceField(source, member));
+      for (const Field& field : Fields())
+        if (field.form && field.form->row == source && field.form->column == member)
+          row.cells.emplace_back(member, field.id);
     }
-    rows.push_back(row);
+    if (!row.cells.empty()) rows.push_back(row);
   }
-  rows.push_back({SourceLabel(CallSource::StaffIN),
-                  {{SourceMember::PhNr1, UnitField(UnitMember::StaffINPhNr)},
-                   {SourceMember::Delay, UnitField(UnitMember::StaffInOutDelay)},
-                   {SourceMember::Silent, UnitField(UnitMember::StaffInOutSilent)},
-                   {SourceMember::Light, UnitField(UnitMember::StaffINLight)}}});
-  rows.push_back({SourceLabel(CallSource::StaffOUT),
-                  {{SourceMember::PhNr1, UnitField(UnitMember::StaffOUTPhNr)}}});
-  rows.push_back({SourceLabel(CallSource::Maintenance),
-                  {{SourceMember::PhNr1, UnitField(UnitMember::MaintenancePhNr)},
-                   {SourceMember::Delay, UnitField(UnitMember::MaintenanceDelay)}}});
-  rows.push_back({SourceLabel(CallSource::Cancel),
-                  {{SourceMember::PhNr1, UnitField(UnitMember::CancelPhNr)},
-                   {SourceMember::Delay, UnitField(UnitMember::CancelDelay)}}});
   return rows;
 }
 
-constexpr UnitMember kSiteRows[] = {UnitMember::CancelByPhone, UnitMember::FlashDelay,
-                                    UnitMember::PreFlashDelay, UnitMember::PauseDelay,
-                                    UnitMember::FacilityName,  UnitMember::RoomNr,
-                                    UnitMember::SerialNr,      UnitMember::YearIndex,
-                                    UnitMember::MonthIndex,    UnitMember::DateIndex};
+// The settings shown a line each beside the table of call sources.
+const std::vector<FieldId>& SettingRows() {
+  return ReaderOrder(ReaderList::HistorySettings);
+}
 
 QString EventName(const StoredEvent& e) {
   return QStringLiteral("%1 %2 (%3)")
@@ -152,10 +142,10 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   for (const FormRow& row : rows) rowLabels << Utf8(row.label);
   sources_->setVerticalHeaderLabels(rowLabels);
 
-  site_ = MakeTable("TableHistorySite", static_cast<int>(std::size(kSiteRows)),
+  site_ = MakeTable("TableHistorySite", static_cast<int>(SettingRows().size()),
                     {QStringLiteral("Value")});
   QStringList siteLabels;
-  for (UnitMember member : kSiteRows) siteLabels << Utf8(FieldLabel(FieldOf(UnitField(member))));
+  for (FieldId id : SettingRows()) siteLabels << Utf8(FieldLabel(FieldOf(id)));
   site_->setVerticalHeaderLabels(siteLabels);
 
   compareWith_ = new QComboBox;
@@ -276,8 +266,8 @@ void HistoryWindow::ShowForm(const UnitConfiguration& unit) {
       sources_->setItem(r, static_cast<int>(member), item);
     }
   }
-  for (int r = 0; r < static_cast<int>(std::size(kSiteRows)); ++r)
-    SetCell(*site_, r, 0, UnitText(TextOf(unit, UnitField(kSiteRows[r]))));
+  for (int r = 0; r < static_cast<int>(SettingRows().size()); ++r)
+    SetCell(*site_, r, 0, UnitText(TextOf(unit, SettingRows()[static_cast<size_t>(r)])));
 }
 
 void HistoryWindow::LoadSelected() {

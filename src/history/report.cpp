@@ -65,12 +65,10 @@ QString SourceTable(const UnitConfiguration& unit) {
 }
 
 // A setting a line, with its name.
-QString SettingsTable(const UnitConfiguration& unit, std::initializer_list<UnitMember> members) {
+QString SettingsTable(const UnitConfiguration& unit, ReaderList list) {
   QString rows;
-  for (UnitMember member : members) {
-    const FieldId id = UnitField(member);
+  for (FieldId id : ReaderOrder(list))
     rows += Row({Html(FieldLabel(FieldOf(id))), Words(unit, id)});
-  }
   return Table(rows);
 }
 
@@ -95,19 +93,11 @@ QString ReportHtml(const StoredEvent& stored) {
                  QStringLiteral("<b>") + Html(VerdictLine(event)) + QStringLiteral("</b>")}));
 
   html += QStringLiteral("<h3>Call sources</h3>") + SourceTable(unit);
-  html +=
-      QStringLiteral("<h3>Presence, maintenance and cancel</h3>") +
-      SettingsTable(
-          unit, {UnitMember::StaffINPhNr, UnitMember::StaffINLight, UnitMember::StaffOUTPhNr,
-                 UnitMember::StaffInOutDelay, UnitMember::StaffInOutSilent,
-                 UnitMember::MaintenancePhNr, UnitMember::MaintenanceDelay, UnitMember::CancelPhNr,
-                 UnitMember::CancelDelay, UnitMember::CancelByPhone, UnitMember::CancelAtSource});
-  html += QStringLiteral("<h3>Various delays</h3>") +
-          SettingsTable(
-              unit, {UnitMember::FlashDelay, UnitMember::PreFlashDelay, UnitMember::PauseDelay});
-  html +=
-      QStringLiteral("<h3>Installation date as the unit holds it</h3>") +
-      SettingsTable(unit, {UnitMember::YearIndex, UnitMember::MonthIndex, UnitMember::DateIndex});
+  html += QStringLiteral("<h3>Presence, maintenance and cancel</h3>") +
+          SettingsTable(unit, ReaderList::ReportPresence);
+  html += QStringLiteral("<h3>Various delays</h3>") + SettingsTable(unit, ReaderList::ReportDelays);
+  html += QStringLiteral("<h3>Installation date as the unit holds it</h3>") +
+          SettingsTable(unit, ReaderList::ReportDate);
 
   html += QStringLiteral(
       "<p>&nbsp;</p><table width='100%' cellpadding='6'>"

@@ -66,145 +66,149 @@ bool CutsAtBlank(FieldKind kind) {
 
 using CK = CompareKind;
 using CR = CheckRule;
+using K = FieldKind;
 
 // A place that moves on from one full source to the next: first + number * step.
 struct Stepped {
-  int first = 0;
+  int first = 0;  // 0: none
   int step = 0;
   int For(int sourceNumber) const { return first == 0 ? 0 : first + sourceNumber * step; }
 };
 
 // A member of every full source: its facts, and its places for source number s.
 struct SourceMemberInfo {
-  SourceMember member;
-  const char* name;
-  FieldKind kind;
-  const char* prefix;  // "Txt" or "Cmd"
-  std::string_view tooltip;
-  const char* column;  // the column's head, as spoken
-  Stepped recordCell;
-  Stepped recordPosition;
-  int recordPlaces;
-  Stepped paletteValue;
-  Stepped paletteColour;
-  std::optional<CompareKind> compare;
-  std::optional<CheckRule> check;
-  const char* checkWord;  // in the store check's failure name
+  SourceMember member{};
+  const char* name{};
+  FieldKind kind{};
+  std::string SourceSettings::*text;
+  const char* prefix{};  // of the control names: "Txt" or "Cmd"
+  std::string_view tooltip{};
+  const char* column{};  // the column's head, as read
+  const char* greenDefault = "";
+  Stepped recordCell{};
+  Stepped recordPosition{};
+  int recordPlaces = 0;
+  Stepped paletteValue{};
+  Stepped paletteColour{};
+  std::optional<CompareKind> compare{};
+  std::optional<CheckRule> check{};
+  const char* checkWord = "";  // in the store check's failure name
 };
 
+// In SourceMember order.
 constexpr SourceMemberInfo kSourceMembers[kSourceMemberCount] = {
-    {SourceMember::PhNr1,
-     "PhNr1",
-     FieldKind::PhoneNumber,
-     "Txt",
-     kPhoneTip,
-     "Phone # 1",
-     {1, 2},
-     {1, 0},
-     24,
-     {1, 8},
-     {},
-     CK::Text,
-     {},
-     ""},
-    {SourceMember::PhNr2,
-     "PhNr2",
-     FieldKind::PhoneNumber,
-     "Txt",
-     kPhoneTip,
-     "Phone # 2",
-     {2, 2},
-     {1, 0},
-     24,
-     {2, 8},
-     {},
-     CK::Text,
-     {},
-     ""},
-    {SourceMember::Delay,
-     "Delay",
-     FieldKind::MinuteDelay,
-     "Txt",
-     kDelayTip,
-     "Delay",
-     {22, 0},
-     {1, 2},
-     2,
-     {3, 8},
-     {},
-     CK::ValueAndFirstChar,
-     CR::Delay,
-     "Delay ,  there is NO VALUE !"},
-    {SourceMember::Redial1,
-     "Redial1",
-     FieldKind::YesNo,
-     "Cmd",
-     kRedialTip,
-     "Redial 1",
-     {19, 0},
-     {1, 2},
-     1,
-     {4, 8},
-     {},
-     CK::ValueAndFirstChar,
-     CR::YesNo,
-     "Redial1"},
-    {SourceMember::Redial2,
-     "Redial2",
-     FieldKind::YesNo,
-     "Cmd",
-     kRedialTip,
-     "Redial 2",
-     {19, 0},
-     {2, 2},
-     1,
-     {5, 8},
-     {},
-     CK::ValueAndFirstChar,
-     CR::YesNo,
-     "Redial2"},
-    {SourceMember::Silent,
-     "Silent",
-     FieldKind::YesNo,
-     "Cmd",
-     kSilentTip,
-     "Silent",
-     {21, 0},
-     {1, 1},
-     1,
-     {6, 8},
-     {},
-     CK::ValueAndFirstChar,
-     CR::YesNo,
-     "Silent"},
-    {SourceMember::Light,
-     "Light",
-     FieldKind::Light,
-     "Cmd",
-     kLightTip,
-     "Light",
-     {21, 0},
-     {9, 1},
-     1,
-     {7, 8},
-     {8, 8},
-     CK::ValueAndFirstChar,
-     {},
-     ""},
-    {SourceMember::Prio,
-     "Prio",
-     FieldKind::Priority,
-     "Cmd",
-     kPrioTip,
-     "Priority",
-     {21, 0},
-     {17, 1},
-     1,
-     {71, 1},
-     {},
-     CK::Value,
-     CR::Priority,
-     "Prio"},
+    {.member = SourceMember::PhNr1,
+     .name = "PhNr1",
+     .kind = K::PhoneNumber,
+     .text = &SourceSettings::PhNr1,
+     .prefix = "Txt",
+     .tooltip = kPhoneTip,
+     .column = "Phone # 1",
+     .recordCell = {1, 2},
+     .recordPosition = {1, 0},
+     .recordPlaces = 24,
+     .paletteValue = {1, 8},
+     .compare = CK::Text},
+    {.member = SourceMember::PhNr2,
+     .name = "PhNr2",
+     .kind = K::PhoneNumber,
+     .text = &SourceSettings::PhNr2,
+     .prefix = "Txt",
+     .tooltip = kPhoneTip,
+     .column = "Phone # 2",
+     .recordCell = {2, 2},
+     .recordPosition = {1, 0},
+     .recordPlaces = 24,
+     .paletteValue = {2, 8},
+     .compare = CK::Text},
+    {.member = SourceMember::Delay,
+     .name = "Delay",
+     .kind = K::MinuteDelay,
+     .text = &SourceSettings::Delay,
+     .prefix = "Txt",
+     .tooltip = kDelayTip,
+     .column = "Delay",
+     .greenDefault = ".1",
+     .recordCell = {22, 0},
+     .recordPosition = {1, 2},
+     .recordPlaces = 2,
+     .paletteValue = {3, 8},
+     .compare = CK::ValueAndFirstChar,
+     .check = CR::Delay,
+     .checkWord = "Delay ,  there is NO VALUE !"},
+    {.member = SourceMember::Redial1,
+     .name = "Redial1",
+     .kind = K::YesNo,
+     .text = &SourceSettings::Redial1,
+     .prefix = "Cmd",
+     .tooltip = kRedialTip,
+     .column = "Redial 1",
+     .greenDefault = "Y",
+     .recordCell = {19, 0},
+     .recordPosition = {1, 2},
+     .recordPlaces = 1,
+     .paletteValue = {4, 8},
+     .compare = CK::ValueAndFirstChar,
+     .check = CR::YesNo,
+     .checkWord = "Redial1"},
+    {.member = SourceMember::Redial2,
+     .name = "Redial2",
+     .kind = K::YesNo,
+     .text = &SourceSettings::Redial2,
+     .prefix = "Cmd",
+     .tooltip = kRedialTip,
+     .column = "Redial 2",
+     .greenDefault = "Y",
+     .recordCell = {19, 0},
+     .recordPosition = {2, 2},
+     .recordPlaces = 1,
+     .paletteValue = {5, 8},
+     .compare = CK::ValueAndFirstChar,
+     .check = CR::YesNo,
+     .checkWord = "Redial2"},
+    {.member = SourceMember::Silent,
+     .name = "Silent",
+     .kind = K::YesNo,
+     .text = &SourceSettings::Silent,
+     .prefix = "Cmd",
+     .tooltip = kSilentTip,
+     .column = "Silent",
+     .greenDefault = "N",
+     .recordCell = {21, 0},
+     .recordPosition = {1, 1},
+     .recordPlaces = 1,
+     .paletteValue = {6, 8},
+     .compare = CK::ValueAndFirstChar,
+     .check = CR::YesNo,
+     .checkWord = "Silent"},
+    {.member = SourceMember::Light,
+     .name = "Light",
+     .kind = K::Light,
+     .text = &SourceSettings::Light,
+     .prefix = "Cmd",
+     .tooltip = kLightTip,
+     .column = "Light",
+     .recordCell = {21, 0},
+     .recordPosition = {9, 1},
+     .recordPlaces = 1,
+     .paletteValue = {7, 8},
+     .paletteColour = {8, 8},
+     .compare = CK::ValueAndFirstChar},
+    {.member = SourceMember::Prio,
+     .name = "Prio",
+     .kind = K::Priority,
+     .text = &SourceSettings::Prio,
+     .prefix = "Cmd",
+     .tooltip = kPrioTip,
+     .column = "Priority",
+     .greenDefault = "6",
+     .recordCell = {21, 0},
+     .recordPosition = {17, 1},
+     .recordPlaces = 1,
+     .paletteValue = {71, 1},
+     .compare = CK::Value,
+     .check = CR::Priority,
+     .checkWord = "Prio"},
 };
 
 // Only the first five sources are checked before a store.
@@ -212,349 +216,386 @@ bool CheckedBeforeStore(CallSource source) {
   return static_cast<int>(source) < static_cast<int>(CallSource::CodeBlue);
 }
 
+// A member outside the full sources, with all its facts.
 struct UnitMemberInfo {
-  UnitMember member;
-  const char* name;
-  FieldKind kind;
-  const char* green;
-  const char* yellow;
-  int yellowWidth;  // -1: as the Green width
-  std::string_view tooltip;
-  const char* spoken;
-  const char* label;
-  RecordPlace record;  // cutAtBlank comes from the kind
-  PalettePlace palette;
-  std::optional<CompareKind> compare;
-  const char* verifyName;
-  std::optional<CheckRule> check;
-  const char* checkName;
-  std::optional<UnitMember> delayFor;
+  UnitMember member{};
+  const char* name{};
+  FieldKind kind{};
+  std::string UnitConfiguration::*text;  // for a date, the Yellow Area's text
+  const char* green{};
+  const char* yellow{};
+  int yellowWidth = -1;  // -1: as the Green width
+  std::string_view tooltip{};
+  const char* spoken{};
+  const char* label{};
+  const char* greenDefault = "";
+  RecordPlace record{};  // cutAtBlank comes from the kind
+  PalettePlace palette{};
+  std::optional<CompareKind> compare{};
+  const char* verifyName = "";
+  std::optional<CheckRule> check{};
+  const char* checkName = "";
+  std::optional<UnitMember> delayFor{};
+  std::optional<FormPlace> form{};  // where the history's table of sources shows it
 };
 
+using S = CallSource;
+using M = SourceMember;
+using U = UnitMember;
+
+// In UnitMember order.
 constexpr UnitMemberInfo kUnitMembers[kUnitMemberCount] = {
-    {UnitMember::StaffINPhNr,
-     "StaffINPhNr",
-     FieldKind::PhoneNumber,
-     "TxtStaffINButtNewPhNr",
-     "TxtStaffINButtPhNr",
-     -1,
-     kPhoneTip,
-     "Presence IN, Phone #",
-     "Presence IN: Phone #",
-     {15, 1, 24},
-     {57},
-     CK::Text,
-     "StaffIN -- PhNr",
-     {},
-     "",
-     {}},
-    {UnitMember::StaffOUTPhNr,
-     "StaffOUTPhNr",
-     FieldKind::PhoneNumber,
-     "TxtStaffOUTButtNewPhNr",
-     "TxtStaffOUTButtPhNr",
-     -1,
-     kPhoneTip,
-     "Presence OUT, Phone #",
-     "Presence OUT: Phone #",
-     {16, 1, 24},
-     {58},
-     CK::Text,
-     "StaffOUT -- PhNr",
-     {},
-     "",
-     {}},
-    {UnitMember::StaffInOutDelay,
-     "StaffInOutDelay",
-     FieldKind::MinuteDelay,
-     "TxtStaffInOutButtNewDelay",
-     "TxtStaffInOutButtDelay",
-     0,
-     kDelayTip,
-     "Presence, Delay",
-     "Presence IN/OUT: Delay",
-     {22, 15, 2},
-     {59},
-     CK::ValueAndFirstChar,
-     "StaffIn/Out -- Delay",
-     {},
-     "",
-     {}},
-    {UnitMember::StaffInOutSilent,
-     "StaffInOutSilent",
-     FieldKind::YesNo,
-     "CmdStaffInOutButtNewSilent",
-     "CmdStaffInOutButtSilent",
-     -1,
-     kSilentTip,
-     "Presence, Silent",
-     "Presence IN/OUT: Silent",
-     {21, 8, 1},
-     {60},
-     CK::ValueAndFirstChar,
-     "StaffIn/Out -- Silent",
-     {},
-     "",
-     {}},
-    {UnitMember::StaffINLight,
-     "StaffINLight",
-     FieldKind::Light,
-     "CmdStaffINButtNewLight",
-     "CmdStaffINButtLight",
-     -1,
-     kLightTip,
-     "Presence IN, Light",
-     "Presence IN: Light",
-     {21, 16, 1},
-     {61, 62},
-     CK::ValueAndFirstChar,
-     "StaffIN -- Light",
-     {},
-     "",
-     {}},
-    {UnitMember::MaintenancePhNr,
-     "MaintenancePhNr",
-     FieldKind::PhoneNumber,
-     "TxtMaintenanceNewPhNr",
-     "txtMaintenancePhNr",
-     -1,
-     kPhoneTip,
-     "Maintenance, Phone #",
-     "Maintenance: Phone #",
-     {17, 1, 24},
-     {81},
-     CK::Text,
-     "Maintenance -- PhNr",
-     {},
-     "",
-     {}},
-    {UnitMember::MaintenanceDelay,
-     "MaintenanceDelay",
-     FieldKind::MinuteDelay,
-     "TxtMaintenanceNewDelay",
-     "TxtMaintenanceDelay",
-     -1,
-     kDelayTip,
-     "Maintenance, Delay",
-     "Maintenance: Delay",
-     {22, 17, 2},
-     {82},
-     CK::ValueAndFirstChar,
-     "Maintenance -- Delay",
-     {},
-     "",
-     {}},
-    {UnitMember::CancelPhNr,
-     "CancelPhNr",
-     FieldKind::PhoneNumber,
-     "TxtCancelNewPhNr",
-     "TxtCancelPhNr",
-     -1,
-     kPhoneTip,
-     "Cancel, Phone #",
-     "Cancel Button: Phone #",
-     {18, 1, 24},
-     {80},
-     CK::Text,
-     "Cancel -- PhNr",
-     {},
-     "",
-     {}},
+    {.member = U::StaffINPhNr,
+     .name = "StaffINPhNr",
+     .kind = K::PhoneNumber,
+     .text = &UnitConfiguration::StaffINPhNr,
+     .green = "TxtStaffINButtNewPhNr",
+     .yellow = "TxtStaffINButtPhNr",
+     .tooltip = kPhoneTip,
+     .spoken = "Presence IN, Phone #",
+     .label = "Presence IN: Phone #",
+     .record = {15, 1, 24},
+     .palette = {57},
+     .compare = CK::Text,
+     .verifyName = "StaffIN -- PhNr",
+     .form = FormPlace{S::StaffIN, M::PhNr1}},
+    {.member = U::StaffOUTPhNr,
+     .name = "StaffOUTPhNr",
+     .kind = K::PhoneNumber,
+     .text = &UnitConfiguration::StaffOUTPhNr,
+     .green = "TxtStaffOUTButtNewPhNr",
+     .yellow = "TxtStaffOUTButtPhNr",
+     .tooltip = kPhoneTip,
+     .spoken = "Presence OUT, Phone #",
+     .label = "Presence OUT: Phone #",
+     .record = {16, 1, 24},
+     .palette = {58},
+     .compare = CK::Text,
+     .verifyName = "StaffOUT -- PhNr",
+     .form = FormPlace{S::StaffOUT, M::PhNr1}},
+    {.member = U::StaffInOutDelay,
+     .name = "StaffInOutDelay",
+     .kind = K::MinuteDelay,
+     .text = &UnitConfiguration::StaffInOutDelay,
+     .green = "TxtStaffInOutButtNewDelay",
+     .yellow = "TxtStaffInOutButtDelay",
+     .yellowWidth = 0,
+     .tooltip = kDelayTip,
+     .spoken = "Presence, Delay",
+     .label = "Presence IN/OUT: Delay",
+     .greenDefault = ".1",
+     .record = {22, 15, 2},
+     .palette = {59},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = "StaffIn/Out -- Delay",
+     .form = FormPlace{S::StaffIN, M::Delay}},
+    {.member = U::StaffInOutSilent,
+     .name = "StaffInOutSilent",
+     .kind = K::YesNo,
+     .text = &UnitConfiguration::StaffInOutSilent,
+     .green = "CmdStaffInOutButtNewSilent",
+     .yellow = "CmdStaffInOutButtSilent",
+     .tooltip = kSilentTip,
+     .spoken = "Presence, Silent",
+     .label = "Presence IN/OUT: Silent",
+     .greenDefault = "N",
+     .record = {21, 8, 1},
+     .palette = {60},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = "StaffIn/Out -- Silent",
+     .form = FormPlace{S::StaffIN, M::Silent}},
+    {.member = U::StaffINLight,
+     .name = "StaffINLight",
+     .kind = K::Light,
+     .text = &UnitConfiguration::StaffINLight,
+     .green = "CmdStaffINButtNewLight",
+     .yellow = "CmdStaffINButtLight",
+     .tooltip = kLightTip,
+     .spoken = "Presence IN, Light",
+     .label = "Presence IN: Light",
+     .record = {21, 16, 1},
+     .palette = {61, 62},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = "StaffIN -- Light",
+     .form = FormPlace{S::StaffIN, M::Light}},
+    {.member = U::MaintenancePhNr,
+     .name = "MaintenancePhNr",
+     .kind = K::PhoneNumber,
+     .text = &UnitConfiguration::MaintenancePhNr,
+     .green = "TxtMaintenanceNewPhNr",
+     .yellow = "txtMaintenancePhNr",
+     .tooltip = kPhoneTip,
+     .spoken = "Maintenance, Phone #",
+     .label = "Maintenance: Phone #",
+     .record = {17, 1, 24},
+     .palette = {81},
+     .compare = CK::Text,
+     .verifyName = "Maintenance -- PhNr",
+     .form = FormPlace{S::Maintenance, M::PhNr1}},
+    {.member = U::MaintenanceDelay,
+     .name = "MaintenanceDelay",
+     .kind = K::MinuteDelay,
+     .text = &UnitConfiguration::MaintenanceDelay,
+     .green = "TxtMaintenanceNewDelay",
+     .yellow = "TxtMaintenanceDelay",
+     .tooltip = kDelayTip,
+     .spoken = "Maintenance, Delay",
+     .label = "Maintenance: Delay",
+     .greenDefault = ".1",
+     .record = {22, 17, 2},
+     .palette = {82},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = "Maintenance -- Delay",
+     .form = FormPlace{S::Maintenance, M::Delay}},
+    {.member = U::CancelPhNr,
+     .name = "CancelPhNr",
+     .kind = K::PhoneNumber,
+     .text = &UnitConfiguration::CancelPhNr,
+     .green = "TxtCancelNewPhNr",
+     .yellow = "TxtCancelPhNr",
+     .tooltip = kPhoneTip,
+     .spoken = "Cancel, Phone #",
+     .label = "Cancel Button: Phone #",
+     .record = {18, 1, 24},
+     .palette = {80},
+     .compare = CK::Text,
+     .verifyName = "Cancel -- PhNr",
+     .form = FormPlace{S::Cancel, M::PhNr1}},
     // Verify does not compare the cancel delay.
-    {UnitMember::CancelDelay,
-     "CancelDelay",
-     FieldKind::MinuteDelay,
-     "TxtCancelNewDelay",
-     "TxtCancelDelay",
-     -1,
-     kDelayTip,
-     "Cancel, Delay",
-     "Cancel Button: Delay",
-     {22, 19, 2},
-     {83},
-     {},
-     "",
-     CR::Delay,
-     " Cancel -- Delay ,  there is NO VALUE ! ",
-     UnitMember::CancelPhNr},
-    {UnitMember::CancelByPhone,
-     "CancelByPhone",
-     FieldKind::YesNo,
-     "CmdNewCancelByPhone",
-     "CmdCancelByPhone",
-     -1,
-     "",
-     "Cancel by Phone",
-     "Cancel by Phone",
-     {22, 22, 1},
-     {88},
-     CK::Text,
-     ":  Cancel -- By Phone",
-     CR::YesNo,
-     " Cancel -- By Phone ",
-     {}},
+    {.member = U::CancelDelay,
+     .name = "CancelDelay",
+     .kind = K::MinuteDelay,
+     .text = &UnitConfiguration::CancelDelay,
+     .green = "TxtCancelNewDelay",
+     .yellow = "TxtCancelDelay",
+     .tooltip = kDelayTip,
+     .spoken = "Cancel, Delay",
+     .label = "Cancel Button: Delay",
+     .greenDefault = ".1",
+     .record = {22, 19, 2},
+     .palette = {83},
+     .check = CR::Delay,
+     .checkName = " Cancel -- Delay ,  there is NO VALUE ! ",
+     .delayFor = U::CancelPhNr,
+     .form = FormPlace{S::Cancel, M::Delay}},
+    {.member = U::CancelByPhone,
+     .name = "CancelByPhone",
+     .kind = K::YesNo,
+     .text = &UnitConfiguration::CancelByPhone,
+     .green = "CmdNewCancelByPhone",
+     .yellow = "CmdCancelByPhone",
+     .spoken = "Cancel by Phone",
+     .label = "Cancel by Phone",
+     .greenDefault = "N",
+     .record = {22, 22, 1},
+     .palette = {88},
+     .compare = CK::Text,
+     .verifyName = ":  Cancel -- By Phone",
+     .check = CR::YesNo,
+     .checkName = " Cancel -- By Phone "},
     // Hidden and never compared; the records and the palettes still carry it.
-    {UnitMember::CancelAtSource,
-     "CancelAtSource",
-     FieldKind::AtSource,
-     "CmdNewCancelAtSource",
-     "CmdCancelAtSource",
-     -1,
-     "",
-     "Cancel at Source",
-     "Cancel at Source",
-     {22, 21, 1},
-     {87},
-     {},
-     "",
-     {},
-     "",
-     {}},
-    {UnitMember::FlashDelay,
-     "FlashDelay",
-     FieldKind::MsDelay,
-     "txtNewHookFlashDelay",
-     "txtHookFlashDelay",
-     -1,
-     "   The line stays ON hook during this time  :   Max = 9999 ms   ",
-     "Various Delays, Flash",
-     "Flash, ON hook",
-     {20, 1, 4},
-     {84},
-     CK::ValueAndFirstChar,
-     " ==> Various Delays [ms] ( F ) ",
-     {},
-     "",
-     {}},
-    {UnitMember::PreFlashDelay,
-     "PreFlashDelay",
-     FieldKind::MsDelay,
-     "txtSpareNewDelay",
-     "TxtSpareDelay",
-     -1,
-     "   The line stays OFF hook during this time, just before the link  :   Max = 9999 ms   ",
-     "Various Delays, PreFlash",
-     "preFlash, OFF hook",
-     {20, 9, 4},
-     {86},
-     CK::ValueAndFirstChar,
-     " ==> Various Delays [ms] ( pF ) ",
-     {},
-     "",
-     {}},
-    {UnitMember::PauseDelay,
-     "PauseDelay",
-     FieldKind::MsDelay,
-     "txtNewVirgolaDelay",
-     "txtVirgolaDelay",
-     -1,
-     "   Pause time  :   Max = 9999 ms   ",
-     "Various Delays, Pause",
-     "Pause",
-     {20, 5, 4},
-     {85},
-     CK::ValueAndFirstChar,
-     " ==> Various Delays [ms] ( Pause ) ",
-     {},
-     "",
-     {}},
-    {UnitMember::FacilityName,
-     "FacilityName",
-     FieldKind::FacilityName,
-     "TxtNewFacilityName",
-     "TxtFacilityName",
-     -1,
-     kFacilityTip,
-     "Name",
-     "Name",
-     {23, 1, 24},
-     {63},
-     CK::CompactText,
-     "FacilityName",
-     {},
-     "",
-     {}},
-    {UnitMember::RoomNr,
-     "RoomNr",
-     FieldKind::RoomNumber,
-     "TxtNewRoomNr",
-     "TxtRoomNr",
-     -1,
-     kRoomTip,
-     "Room #",
-     "Room #",
-     {24, 1, 10},
-     {64},
-     CK::Value,
-     "RoomNr",
-     {},
-     "",
-     {}},
-    {UnitMember::SerialNr,
-     "SerialNr",
-     FieldKind::SerialNumber,
-     "TxtNewSerialNr",
-     "TxtSerialNr",
-     -1,
-     kSerialTip,
-     "Serial #",
-     "Serial #",
-     {24, 11, 14},
-     {68},
-     CK::CompactText,
-     "SerialNr",
-     {},
-     "",
-     {}},
-    {UnitMember::YearIndex,
-     "YearIndex",
-     FieldKind::DateIndex,
-     "ComboNewYear",
-     "TxtYear",
-     4,
-     "",
-     "Inst. Date, Year",
-     "Inst. Date: Year",
-     {20, 13, 2},
-     {65},
-     CK::YearRule,
-     "Year",
-     {},
-     "",
-     {}},
-    {UnitMember::MonthIndex,
-     "MonthIndex",
-     FieldKind::DateIndex,
-     "ComboNewMonth",
-     "TxtMonth",
-     5,
-     "",
-     "Inst. Date, Month",
-     "Inst. Date: Month",
-     {20, 15, 2},
-     {66},
-     CK::MonthRule,
-     "Month",
-     {},
-     "",
-     {}},
-    {UnitMember::DateIndex,
-     "DateIndex",
-     FieldKind::DateIndex,
-     "ComboNewDate",
-     "TxtDate",
-     5,
-     "",
-     "Inst. Date, Day",
-     "Inst. Date: Day",
-     {20, 17, 2},
-     {67},
-     CK::DateRule,
-     "Date",
-     {},
-     "",
-     {}},
+    {.member = U::CancelAtSource,
+     .name = "CancelAtSource",
+     .kind = K::AtSource,
+     .text = &UnitConfiguration::CancelAtSource,
+     .green = "CmdNewCancelAtSource",
+     .yellow = "CmdCancelAtSource",
+     .spoken = "Cancel at Source",
+     .label = "Cancel at Source",
+     .greenDefault = "N",
+     .record = {22, 21, 1},
+     .palette = {87}},
+    {.member = U::FlashDelay,
+     .name = "FlashDelay",
+     .kind = K::MsDelay,
+     .text = &UnitConfiguration::FlashDelay,
+     .green = "txtNewHookFlashDelay",
+     .yellow = "txtHookFlashDelay",
+     .tooltip = "   The line stays ON hook during this time  :   Max = 9999 ms   ",
+     .spoken = "Various Delays, Flash",
+     .label = "Flash, ON hook",
+     .greenDefault = "600",
+     .record = {20, 1, 4},
+     .palette = {84},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = " ==> Various Delays [ms] ( F ) "},
+    {.member = U::PreFlashDelay,
+     .name = "PreFlashDelay",
+     .kind = K::MsDelay,
+     .text = &UnitConfiguration::PreFlashDelay,
+     .green = "txtSpareNewDelay",
+     .yellow = "TxtSpareDelay",
+     .tooltip =
+         "   The line stays OFF hook during this time, just before the link  :   Max = 9999 ms   ",
+     .spoken = "Various Delays, PreFlash",
+     .label = "preFlash, OFF hook",
+     .greenDefault = "200",
+     .record = {20, 9, 4},
+     .palette = {86},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = " ==> Various Delays [ms] ( pF ) "},
+    {.member = U::PauseDelay,
+     .name = "PauseDelay",
+     .kind = K::MsDelay,
+     .text = &UnitConfiguration::PauseDelay,
+     .green = "txtNewVirgolaDelay",
+     .yellow = "txtVirgolaDelay",
+     .tooltip = "   Pause time  :   Max = 9999 ms   ",
+     .spoken = "Various Delays, Pause",
+     .label = "Pause",
+     .greenDefault = "500",
+     .record = {20, 5, 4},
+     .palette = {85},
+     .compare = CK::ValueAndFirstChar,
+     .verifyName = " ==> Various Delays [ms] ( Pause ) "},
+    {.member = U::FacilityName,
+     .name = "FacilityName",
+     .kind = K::FacilityName,
+     .text = &UnitConfiguration::FacilityName,
+     .green = "TxtNewFacilityName",
+     .yellow = "TxtFacilityName",
+     .tooltip = kFacilityTip,
+     .spoken = "Name",
+     .label = "Name",
+     .record = {23, 1, 24},
+     .palette = {63},
+     .compare = CK::CompactText,
+     .verifyName = "FacilityName"},
+    {.member = U::RoomNr,
+     .name = "RoomNr",
+     .kind = K::RoomNumber,
+     .text = &UnitConfiguration::RoomNr,
+     .green = "TxtNewRoomNr",
+     .yellow = "TxtRoomNr",
+     .tooltip = kRoomTip,
+     .spoken = "Room #",
+     .label = "Room #",
+     .record = {24, 1, 10},
+     .palette = {64},
+     .compare = CK::Value,
+     .verifyName = "RoomNr"},
+    {.member = U::SerialNr,
+     .name = "SerialNr",
+     .kind = K::SerialNumber,
+     .text = &UnitConfiguration::SerialNr,
+     .green = "TxtNewSerialNr",
+     .yellow = "TxtSerialNr",
+     .tooltip = kSerialTip,
+     .spoken = "Serial #",
+     .label = "Serial #",
+     .record = {24, 11, 14},
+     .palette = {68},
+     .compare = CK::CompactText,
+     .verifyName = "SerialNr"},
+    {.member = U::YearIndex,
+     .name = "YearIndex",
+     .kind = K::DateIndex,
+     .text = &UnitConfiguration::YearText,
+     .green = "ComboNewYear",
+     .yellow = "TxtYear",
+     .yellowWidth = 4,
+     .spoken = "Inst. Date, Year",
+     .label = "Inst. Date: Year",
+     .record = {20, 13, 2},
+     .palette = {65},
+     .compare = CK::YearRule,
+     .verifyName = "Year"},
+    {.member = U::MonthIndex,
+     .name = "MonthIndex",
+     .kind = K::DateIndex,
+     .text = &UnitConfiguration::MonthText,
+     .green = "ComboNewMonth",
+     .yellow = "TxtMonth",
+     .yellowWidth = 5,
+     .spoken = "Inst. Date, Month",
+     .label = "Inst. Date: Month",
+     .record = {20, 15, 2},
+     .palette = {66},
+     .compare = CK::MonthRule,
+     .verifyName = "Month"},
+    {.member = U::DateIndex,
+     .name = "DateIndex",
+     .kind = K::DateIndex,
+     .text = &UnitConfiguration::DateText,
+     .green = "ComboNewDate",
+     .yellow = "TxtDate",
+     .yellowWidth = 5,
+     .spoken = "Inst. Date, Day",
+     .label = "Inst. Date: Day",
+     .record = {20, 17, 2},
+     .palette = {67},
+     .compare = CK::DateRule,
+     .verifyName = "Date"},
 };
+
+constexpr bool RowsInMemberOrder() {
+  for (int i = 0; i < kSourceMemberCount; ++i)
+    if (static_cast<int>(kSourceMembers[i].member) != i) return false;
+  for (int i = 0; i < kUnitMemberCount; ++i)
+    if (static_cast<int>(kUnitMembers[i].member) != i) return false;
+  return true;
+}
+static_assert(RowsInMemberOrder(), "a member's row stands at its member's number");
+
+// The orders in which Verify compares and the store checks run, as lists of
+// the fields they take. The full sources' members come from their rows.
+std::vector<FieldId> BuildVerifyOrder() {
+  std::vector<FieldId> order;
+  for (int s = 0; s < kFullSourceCount; ++s)
+    for (const auto& m : kSourceMembers)
+      if (m.compare) order.push_back(SourceField(static_cast<CallSource>(s), m.member));
+  for (U member : {U::MaintenancePhNr, U::MaintenanceDelay, U::StaffINPhNr, U::StaffOUTPhNr,
+                   U::StaffInOutDelay, U::StaffInOutSilent, U::StaffINLight, U::FlashDelay,
+                   U::PreFlashDelay, U::PauseDelay, U::CancelPhNr, U::CancelByPhone, U::RoomNr,
+                   U::SerialNr, U::FacilityName, U::DateIndex, U::MonthIndex, U::YearIndex})
+    order.push_back(UnitField(member));
+  return order;
+}
+
+std::vector<FieldId> BuildStoreCheckOrder() {
+  std::vector<FieldId> order;
+  // The checked members of the sources, a group of members at a time.
+  auto sourcesOf = [&](std::initializer_list<M> members) {
+    for (int s = 0; s < kFullSourceCount; ++s)
+      for (M member : members) {
+        const FieldId id = SourceField(static_cast<CallSource>(s), member);
+        if (FieldOf(id).check) order.push_back(id);
+      }
+  };
+  sourcesOf({M::Redial1, M::Redial2});
+  sourcesOf({M::Silent});
+  sourcesOf({M::Prio});
+  order.push_back(UnitField(U::CancelByPhone));
+  sourcesOf({M::Delay});
+  order.push_back(UnitField(U::CancelDelay));
+  return order;
+}
+
+// The settings outside the full sources in the order a reader of the history
+// meets them.
+std::vector<FieldId> BuildReaderOrder(ReaderList list) {
+  std::vector<U> members;
+  switch (list) {
+    case ReaderList::ReportPresence:
+      members = {U::StaffINPhNr,      U::StaffINLight,    U::StaffOUTPhNr,     U::StaffInOutDelay,
+                 U::StaffInOutSilent, U::MaintenancePhNr, U::MaintenanceDelay, U::CancelPhNr,
+                 U::CancelDelay,      U::CancelByPhone,   U::CancelAtSource};
+      break;
+    case ReaderList::ReportDelays:
+      members = {U::FlashDelay, U::PreFlashDelay, U::PauseDelay};
+      break;
+    case ReaderList::ReportDate:
+      members = {U::YearIndex, U::MonthIndex, U::DateIndex};
+      break;
+    case ReaderList::HistorySettings:
+      members = {U::CancelByPhone, U::FlashDelay, U::PreFlashDelay, U::PauseDelay, U::FacilityName,
+                 U::RoomNr,        U::SerialNr,   U::YearIndex,     U::MonthIndex, U::DateIndex};
+      break;
+  }
+  std::vector<FieldId> order;
+  for (U member : members) order.push_back(UnitField(member));
+  return order;
+}
 
 // A label as it reads: its blanks, which only place line breaks, as one.
 std::string Simplified(std::string_view label) {
@@ -585,6 +626,7 @@ Field SourceMemberField(CallSource source, const SourceMemberInfo& m) {
   f.tooltip = m.tooltip;
   f.spokenName = SourceRowLabel(source) + ", " + m.column;
   f.label = SourceRowLabel(source) + ": " + m.column;
+  f.greenDefault = m.greenDefault;
   f.record = {m.recordCell.For(s), m.recordPosition.For(s), m.recordPlaces, CutsAtBlank(m.kind)};
   // The staff assist light's colour is the one a palette line keeps without quotes.
   f.palette = {m.paletteValue.For(s), m.paletteColour.For(s),
@@ -604,6 +646,7 @@ Field SourceMemberField(CallSource source, const SourceMemberInfo& m) {
         f.delayFor.push_back(SourceField(source, SourceMember::PhNr2));
     }
   }
+  f.form = FormPlace{source, m.member};
   return f;
 }
 
@@ -619,6 +662,7 @@ Field UnitMemberField(const UnitMemberInfo& m) {
   f.tooltip = m.tooltip;
   f.spokenName = m.spoken;
   f.label = m.label;
+  f.greenDefault = m.greenDefault;
   f.record = m.record;
   f.record.cutAtBlank = CutsAtBlank(m.kind);
   f.palette = m.palette;
@@ -627,6 +671,7 @@ Field UnitMemberField(const UnitMemberInfo& m) {
   f.check = m.check;
   f.checkName = m.checkName;
   if (m.delayFor) f.delayFor.push_back(UnitField(*m.delayFor));
+  f.form = m.form;
   return f;
 }
 
@@ -639,108 +684,6 @@ std::vector<Field> BuildFields() {
   for (const auto& m : kUnitMembers) fields.push_back(UnitMemberField(m));
   for (Field& f : fields) f.filter = FilterOf(f.kind);
   return fields;
-}
-
-std::vector<FieldId> BuildVerifyOrder() {
-  using U = UnitMember;
-  std::vector<FieldId> order;
-  for (int s = 0; s < kFullSourceCount; ++s)
-    for (int m = 0; m < kSourceMemberCount; ++m)
-      order.push_back(SourceField(static_cast<CallSource>(s), static_cast<SourceMember>(m)));
-  for (U member : {U::MaintenancePhNr, U::MaintenanceDelay, U::StaffINPhNr, U::StaffOUTPhNr,
-                   U::StaffInOutDelay, U::StaffInOutSilent, U::StaffINLight, U::FlashDelay,
-                   U::PreFlashDelay, U::PauseDelay, U::CancelPhNr, U::CancelByPhone, U::RoomNr,
-                   U::SerialNr, U::FacilityName, U::DateIndex, U::MonthIndex, U::YearIndex})
-    order.push_back(UnitField(member));
-  return order;
-}
-
-std::vector<FieldId> BuildStoreCheckOrder() {
-  using M = SourceMember;
-  std::vector<FieldId> order;
-  // Every member of the sources that has a check, a group of members at a time.
-  auto sourcesOf = [&](std::initializer_list<M> members) {
-    for (int s = 0; s < kFullSourceCount; ++s)
-      for (M member : members) {
-        const FieldId id = SourceField(static_cast<CallSource>(s), member);
-        if (FieldOf(id).check) order.push_back(id);
-      }
-  };
-  sourcesOf({M::Redial1, M::Redial2});
-  sourcesOf({M::Silent});
-  sourcesOf({M::Prio});
-  order.push_back(UnitField(UnitMember::CancelByPhone));
-  sourcesOf({M::Delay});
-  order.push_back(UnitField(UnitMember::CancelDelay));
-  return order;
-}
-
-std::string SourceSettings::*SourceTextMember(SourceMember member) {
-  switch (member) {
-    case SourceMember::PhNr1:
-      return &SourceSettings::PhNr1;
-    case SourceMember::PhNr2:
-      return &SourceSettings::PhNr2;
-    case SourceMember::Delay:
-      return &SourceSettings::Delay;
-    case SourceMember::Redial1:
-      return &SourceSettings::Redial1;
-    case SourceMember::Redial2:
-      return &SourceSettings::Redial2;
-    case SourceMember::Silent:
-      return &SourceSettings::Silent;
-    case SourceMember::Light:
-      return &SourceSettings::Light;
-    case SourceMember::Prio:
-      return &SourceSettings::Prio;
-  }
-  throw std::logic_error("unknown source member");
-}
-
-std::string UnitConfiguration::*UnitTextMember(UnitMember member) {
-  switch (member) {
-    case UnitMember::StaffINPhNr:
-      return &UnitConfiguration::StaffINPhNr;
-    case UnitMember::StaffOUTPhNr:
-      return &UnitConfiguration::StaffOUTPhNr;
-    case UnitMember::StaffInOutDelay:
-      return &UnitConfiguration::StaffInOutDelay;
-    case UnitMember::StaffInOutSilent:
-      return &UnitConfiguration::StaffInOutSilent;
-    case UnitMember::StaffINLight:
-      return &UnitConfiguration::StaffINLight;
-    case UnitMember::MaintenancePhNr:
-      return &UnitConfiguration::MaintenancePhNr;
-    case UnitMember::MaintenanceDelay:
-      return &UnitConfiguration::MaintenanceDelay;
-    case UnitMember::CancelPhNr:
-      return &UnitConfiguration::CancelPhNr;
-    case UnitMember::CancelDelay:
-      return &UnitConfiguration::CancelDelay;
-    case UnitMember::CancelByPhone:
-      return &UnitConfiguration::CancelByPhone;
-    case UnitMember::CancelAtSource:
-      return &UnitConfiguration::CancelAtSource;
-    case UnitMember::FlashDelay:
-      return &UnitConfiguration::FlashDelay;
-    case UnitMember::PreFlashDelay:
-      return &UnitConfiguration::PreFlashDelay;
-    case UnitMember::PauseDelay:
-      return &UnitConfiguration::PauseDelay;
-    case UnitMember::FacilityName:
-      return &UnitConfiguration::FacilityName;
-    case UnitMember::RoomNr:
-      return &UnitConfiguration::RoomNr;
-    case UnitMember::SerialNr:
-      return &UnitConfiguration::SerialNr;
-    case UnitMember::YearIndex:
-      return &UnitConfiguration::YearText;
-    case UnitMember::MonthIndex:
-      return &UnitConfiguration::MonthText;
-    case UnitMember::DateIndex:
-      return &UnitConfiguration::DateText;
-  }
-  throw std::logic_error("unknown unit member");
 }
 
 bool IsSourceField(FieldId id) {
@@ -791,6 +734,13 @@ std::string SourceColumnLabel(SourceMember member) {
   return kSourceMembers[static_cast<int>(member)].column;
 }
 
+const std::vector<FieldId>& ReaderOrder(ReaderList list) {
+  static const std::vector<FieldId> orders[] = {
+      BuildReaderOrder(ReaderList::ReportPresence), BuildReaderOrder(ReaderList::ReportDelays),
+      BuildReaderOrder(ReaderList::ReportDate), BuildReaderOrder(ReaderList::HistorySettings)};
+  return orders[static_cast<int>(list)];
+}
+
 const Field* FindFieldByControl(std::string_view objectName) {
   for (const auto& f : Fields())
     if (f.greenControl == objectName || f.yellowControl == objectName) return &f;
@@ -800,8 +750,9 @@ const Field* FindFieldByControl(std::string_view objectName) {
 std::string& TextOf(UnitConfiguration& config, FieldId id) {
   CheckId(id);
   if (IsSourceField(id))
-    return config.Sources[SourceIndexOf(id)].*SourceTextMember(SourceMemberOf(id));
-  return config.*UnitTextMember(UnitMemberOf(id));
+    return config.Sources[SourceIndexOf(id)].*
+           kSourceMembers[static_cast<int>(SourceMemberOf(id))].text;
+  return config.*kUnitMembers[static_cast<int>(UnitMemberOf(id))].text;
 }
 
 const std::string& TextOf(const UnitConfiguration& config, FieldId id) {

@@ -101,6 +101,13 @@ struct PalettePlace {
   bool bareColour = false;  // the colour is written without quotes
 };
 
+// Where the history's table of call sources shows a field: the row of its
+// call source, in the column of its member or of the members of its kind.
+struct FormPlace {
+  CallSource row;
+  SourceMember column;
+};
+
 // Everything the program knows of one field. The table of these is the one
 // place that gives a field's facts; the lists in Verify's, the store checks',
 // the records' and the palettes' orders refer to its rows.
@@ -122,6 +129,7 @@ struct Field {
   std::string spokenName;
   // Its name for a reader of the history and the report ("CALL Button: Delay").
   std::string label;
+  std::string greenDefault;  // the Green Area's value at start-up; empty for none
   RecordPlace record;
   PalettePlace palette;
   // How Verify compares it, and the name its failure message gives; empty for
@@ -132,6 +140,9 @@ struct Field {
   std::optional<CheckRule> check;
   std::string checkName;
   std::vector<FieldId> delayFor;  // the phone numbers the delay rule looks at
+  // Its cell in the history's table of call sources; empty for a setting the
+  // history shows a line each.
+  std::optional<FormPlace> form;
 
   bool IsToggle() const {
     return kind == FieldKind::YesNo || kind == FieldKind::AtSource || kind == FieldKind::Light ||
@@ -162,6 +173,12 @@ const std::vector<FieldId>& VerifyOrder();
 // The fields checked before a store, in the order in which the checks run; a
 // delay is checked once for each phone number it belongs to.
 const std::vector<FieldId>& StoreCheckOrder();
+
+// The settings outside the full sources in the order a reader meets them: the
+// report's tables of presence, maintenance and cancel, of the various delays
+// and of the installation date, and the history window's list of settings.
+enum class ReaderList { ReportPresence, ReportDelays, ReportDate, HistorySettings };
+const std::vector<FieldId>& ReaderOrder(ReaderList list);
 
 // The heads of the window's rows and columns as a reader sees them, the
 // blanks that lay them out dropped: "CALL Button", "Phone # 1".

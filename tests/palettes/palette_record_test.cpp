@@ -70,6 +70,36 @@ TEST(PaletteRecordFormat, OnlyTheStaffAssistColourIsBareAndReservedFieldsAreEmpt
   EXPECT_NE(line.find(R"("6",,,"")"), std::string::npos);       // staff assist prio, 78, 79
 }
 
+// Every field at the places its row of the field table gives, both ways.
+TEST(PaletteRecordFormat, EveryFieldStandsAtItsPlacesInTheLine) {
+  UnitConfiguration green;
+  for (const Field& f : Fields()) {
+    const int number = static_cast<int>(f.id);
+    if (f.kind == FieldKind::DateIndex)
+      DateIndexOf(green, f.id) = number;
+    else
+      TextOf(green, f.id) = "v" + std::to_string(number);
+    if (f.kind == FieldKind::Light) LightColourOf(green, f.id) = 1000 + number;
+  }
+  const std::string line = FormatPaletteRecord(green);
+  const auto fields = NaiveSplit(line);
+  ASSERT_EQ(fields.size(), 88u);
+  const ParsedPalette parsed = ParsePaletteRecord(line);
+  ASSERT_TRUE(parsed.values);
+  for (const Field& f : Fields()) {
+    SCOPED_TRACE(f.greenControl);
+    const std::string number = std::to_string(static_cast<int>(f.id));
+    const std::string value = f.kind == FieldKind::DateIndex ? number : "v" + number;
+    EXPECT_EQ(fields[static_cast<size_t>(f.palette.value - 1)], '"' + value + '"');
+    if (f.kind != FieldKind::DateIndex) EXPECT_EQ(TextOf(*parsed.values, f.id), value);
+    if (f.kind != FieldKind::Light) continue;
+    const std::string colour = std::to_string(1000 + static_cast<int>(f.id));
+    EXPECT_EQ(fields[static_cast<size_t>(f.palette.colour - 1)],
+              f.palette.bareColour ? colour : '"' + colour + '"');
+    EXPECT_EQ(LightColourOf(*parsed.values, f.id), 1000 + static_cast<int>(f.id));
+  }
+}
+
 TEST(PaletteRecordFormat, ValuesThatCannotTravelAreFound) {
   auto clean = FilledGreenArea();
   EXPECT_FALSE(FirstUnstorableText(clean));
