@@ -29,10 +29,11 @@ TEST(RecordPlacesTest, EveryFieldHasPlacesAsWideAsItsValue) {
     ASSERT_GE(f.record.cell, 1) << "the unit holds every field";
     EXPECT_LE(f.record.cell, kRecordCount);
     EXPECT_GE(f.record.position, 1);
-    if (f.kind == FieldKind::DateIndex)
+    if (f.kind == FieldKind::DateIndex) {
       EXPECT_EQ(f.record.places, static_cast<int>(std::to_string(LastListIndex(f.id)).size()));
-    else
+    } else {
       EXPECT_EQ(f.record.places, f.width);
+    }
     EXPECT_LE(f.record.position + f.record.places - 1, kRecordLength) << "cell " << f.record.cell;
   }
 }
@@ -58,10 +59,11 @@ TEST(RecordPlacesTest, TheLayoutHoldsEveryFieldOnceInCellOrder) {
     EXPECT_EQ(slot.position, f.record.position);
     EXPECT_EQ(slot.width, f.record.places);
     EXPECT_EQ(slot.cutAtBlank, f.record.cutAtBlank);
-    if (previous)
+    if (previous) {
       EXPECT_TRUE(previous->cell < slot.cell ||
                   (previous->cell == slot.cell && previous->position < slot.position))
           << f.greenControl;
+    }
     previous = &slot;
   }
   EXPECT_EQ(seen.size(), Fields().size());
@@ -127,10 +129,11 @@ TEST(PalettePlacesTest, EveryPlaceOfTheLineIsOneFieldsOrReserved) {
   for (const Field& f : Fields()) {
     SCOPED_TRACE(f.greenControl);
     take(f.palette.value, f.greenControl);  // a palette keeps every field
-    if (f.kind == FieldKind::Light)
+    if (f.kind == FieldKind::Light) {
       take(f.palette.colour, f.greenControl + " colour");
-    else
+    } else {
       EXPECT_EQ(f.palette.colour, 0) << "only a light has a colour";
+    }
     EXPECT_EQ(f.palette.bareColour,
               f.id == SourceField(CallSource::StaffAsist, SourceMember::Light));
   }
@@ -204,7 +207,9 @@ TEST(FieldOrdersTest, TheHistoryWindowShowsEveryFieldButTheHiddenOneOnce) {
       EXPECT_TRUE(
           cells.insert({static_cast<int>(f.form->row), static_cast<int>(f.form->column)}).second)
           << f.greenControl << " shares its cell";
-      if (f.source) EXPECT_EQ(f.form->row, *f.source) << f.greenControl;
+      if (f.source) {
+        EXPECT_EQ(f.form->row, *f.source) << f.greenControl;
+      }
     }
   ExpectEachOnceAndOnlyThese(
       shown, [](const Field& f) { return f.kind != FieldKind::AtSource; }, "history window");
@@ -233,7 +238,9 @@ TEST(FieldTableTest, StartUpValuesFitTheirFields) {
     if (f.greenDefault.empty()) continue;
     SCOPED_TRACE(f.greenControl);
     EXPECT_LE(static_cast<int>(f.greenDefault.size()), f.width);
-    if (!f.IsToggle()) EXPECT_TRUE(TextAccepted(f.filter, f.greenDefault));
+    if (!f.IsToggle()) {
+      EXPECT_TRUE(TextAccepted(f.filter, f.greenDefault));
+    }
   }
 }
 

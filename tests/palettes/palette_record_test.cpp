@@ -91,7 +91,9 @@ TEST(PaletteRecordFormat, EveryFieldStandsAtItsPlacesInTheLine) {
     const std::string number = std::to_string(static_cast<int>(f.id));
     const std::string value = f.kind == FieldKind::DateIndex ? number : "v" + number;
     EXPECT_EQ(fields[static_cast<size_t>(f.palette.value - 1)], '"' + value + '"');
-    if (f.kind != FieldKind::DateIndex) EXPECT_EQ(TextOf(*parsed.values, f.id), value);
+    if (f.kind != FieldKind::DateIndex) {
+      EXPECT_EQ(TextOf(*parsed.values, f.id), value);
+    }
     if (f.kind != FieldKind::Light) continue;
     const std::string colour = std::to_string(1000 + static_cast<int>(f.id));
     EXPECT_EQ(fields[static_cast<size_t>(f.palette.colour - 1)],
