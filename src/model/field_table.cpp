@@ -1,3 +1,8 @@
+// The one place that gives each field's facts. A full source's member is a
+// row of kSourceMembers, the same for all seven sources but for the few
+// exceptions named in SourceMemberField; every other field is a row of
+// kUnitMembers. The orders below (Verify's, the store checks', the readers')
+// refer to these rows; everything else that lists fields is made from them.
 #include "field_table.h"
 
 #include <stdexcept>
