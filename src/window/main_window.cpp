@@ -79,6 +79,13 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   StartUp();
 }
 
+MainWindow::~MainWindow() {
+  // Qt deletes the controls after this window's members: from here on no
+  // change of a control may reach the values it would write into.
+  for (const auto* controls : {&controls_.green, &controls_.yellow})
+    for (QWidget* control : *controls) control->disconnect(this);
+}
+
 void MainWindow::StartUp() {
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("Timer1"));

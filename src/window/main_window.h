@@ -26,6 +26,7 @@ class MainWindow : public QMainWindow, public Screen {
   // port list from "CommPort", the Green Area's defaults dated today and the
   // empty Yellow Area.
   explicit MainWindow(WindowDeps deps, WindowCommands commands = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   void SetCommands(WindowCommands commands) { commands_ = std::move(commands); }
 
