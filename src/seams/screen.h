@@ -12,14 +12,14 @@ constexpr const char* kPcSoftVersionText = "Version 24.2\r\n\r\n   ";
 
 enum class PaletteList { Store, Read };  // ComboStorePalette, ComboReadPalette
 
-// The window as the commands see it. The controls are the only store of the
-// two areas' values: reading an area reads its controls, writing one sets them.
+// The window as the commands see it. Reading an area gives the values it
+// holds; writing one sets them, and the window shows them.
 class Screen {
  public:
   virtual ~Screen() = default;
 
   // The Green Area gives its date as list indexes, the Yellow Area as texts;
-  // each light comes with its current back colour.
+  // each light comes with its colour.
   virtual UnitConfiguration ReadArea(Area area) = 0;
   // Sets every text (cut at its field's width), caption and light colour; the
   // Yellow Area's date texts too. The Green Area's date lists are left as

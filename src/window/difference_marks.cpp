@@ -1,11 +1,10 @@
 #include "window/difference_marks.h"
 
-#include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
 #include <QPainter>
 
 #include "model/colours.h"
+#include "model/dates.h"
 #include "window/qt_colours.h"
 #include "window/window_controls.h"
 
@@ -45,12 +44,20 @@ class MarkOutline : public QWidget {
   }
 };
 
-// What a control shows: a box's text, a button's caption, a list's chosen item.
-QString ShownValue(const QWidget& control) {
-  if (const auto* list = qobject_cast<const QComboBox*>(&control)) return list->currentText();
-  if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) return edit->text();
-  if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->text();
-  return {};
+// What a field's control shows of a value: its text or caption, a Green
+// date list its chosen item.
+QString ShownValue(const UnitConfiguration& values, Area area, const Field& field) {
+  if (area == Area::Green && field.kind == FieldKind::DateIndex) {
+    const auto id = field.id;
+    const auto& items = id == UnitField(UnitMember::YearIndex)    ? YearListItems()
+                        : id == UnitField(UnitMember::MonthIndex) ? MonthListItems()
+                                                                  : DateListItems();
+    const int index = DateIndexOf(values, id);
+    if (index < 0 || index >= static_cast<int>(items.size())) return {};
+    return QString::fromStdString(items[index]);
+  }
+  const std::string& text = TextOf(values, field.id);
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString WithLine(const QString& tooltip, const QString& line) {
@@ -61,26 +68,28 @@ QString WithLine(const QString& tooltip, const QString& line) {
 
 DifferenceMarks::DifferenceMarks(const WindowControls& controls) : controls_(controls) {}
 
-void DifferenceMarks::Show(const std::vector<FieldId>& differing) {
+void DifferenceMarks::Show(const std::vector<FieldId>& differing, const UnitConfiguration& yellow,
+                           const UnitConfiguration& green) {
   std::array<bool, kFieldCount> wanted{};
   for (FieldId id : differing) wanted[static_cast<int>(id)] = true;
   for (const auto& field : Fields()) {
     const int i = static_cast<int>(field.id);
     // The other area's value can change while the mark stays, so a marked
     // field's tooltip is written afresh each time.
-    if (wanted[i] || marked_[i]) Mark(field.id, wanted[i]);
+    if (wanted[i] || marked_[i]) Mark(field.id, wanted[i], yellow, green);
   }
   controls_.differences->setText(DifferenceSummary(static_cast<int>(differing.size())));
 }
 
 void DifferenceMarks::Clear() {
   for (const auto& field : Fields())
-    if (marked_[static_cast<int>(field.id)]) Mark(field.id, false);
+    if (marked_[static_cast<int>(field.id)]) Mark(field.id, false, {}, {});
   // Emptied by setText, which tells listening assistive tools; clear() would not.
   controls_.differences->setText(QString());
 }
 
-void DifferenceMarks::Mark(FieldId id, bool marked) {
+void DifferenceMarks::Mark(FieldId id, bool marked, const UnitConfiguration& yellowValues,
+                           const UnitConfiguration& greenValues) {
   const int i = static_cast<int>(id);
   marked_[i] = marked;
   QWidget& green = *controls_.green[i];
@@ -88,8 +97,10 @@ void DifferenceMarks::Mark(FieldId id, bool marked) {
   const QString tooltip = QString::fromStdString(FieldOf(id).tooltip);
   if (marked) {
     green.setToolTip(
-        WithLine(tooltip, QStringLiteral("The unit holds: \"%1\"").arg(ShownValue(yellow))));
-    yellow.setToolTip(QStringLiteral("Prepared: \"%1\"").arg(ShownValue(green)));
+        WithLine(tooltip, QStringLiteral("The unit holds: \"%1\"")
+                              .arg(ShownValue(yellowValues, Area::Yellow, FieldOf(id)))));
+    yellow.setToolTip(
+        QStringLiteral("Prepared: \"%1\"").arg(ShownValue(greenValues, Area::Green, FieldOf(id))));
   } else {
     green.setToolTip(tooltip);
     yellow.setToolTip(QString());

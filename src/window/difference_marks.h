@@ -17,13 +17,15 @@ class DifferenceMarks {
   explicit DifferenceMarks(const WindowControls& controls);
 
   // Marks exactly these fields (and unmarks every other) and counts them in
-  // the summary.
-  void Show(const std::vector<FieldId>& differing);
+  // the summary; the tooltips quote the areas' values.
+  void Show(const std::vector<FieldId>& differing, const UnitConfiguration& yellow,
+            const UnitConfiguration& green);
   // No read to compare with: no mark and no summary.
   void Clear();
 
  private:
-  void Mark(FieldId id, bool marked);
+  void Mark(FieldId id, bool marked, const UnitConfiguration& yellow,
+            const UnitConfiguration& green);
 
   const WindowControls& controls_;
   std::array<bool, kFieldCount> marked_{};

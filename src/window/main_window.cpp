@@ -79,6 +79,13 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   StartUp();
 }
 
+MainWindow::~MainWindow() {
+  // Qt deletes the controls after this window's members: from here on no
+  // change of a control may reach the values it would write into.
+  for (const auto* controls : {&controls_.green, &controls_.yellow})
+    for (QWidget* control : *controls) control->disconnect(this);
+}
+
 void MainWindow::StartUp() {
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("Timer1"));
@@ -89,6 +96,8 @@ void MainWindow::StartUp() {
   timer_->start(kTickMilliseconds);
 
   homes_ = {controls_.yellowHand->LeftTwips(), controls_.greenHand->LeftTwips()};
+  indicators_.yellowHandLeft = homes_.yellow;
+  indicators_.greenHandLeft = homes_.green;
   deps_.device.AnswerTimeout = 5.0;
   RunStartUpStep([this] { PresetPortList(); });
   RunStartUpStep([this] {
@@ -138,13 +147,7 @@ void MainWindow::StartPortHints() {
 }
 
 void MainWindow::SetGreenDate(const CalendarDate& today) {
-  const DateIndexes date = DateIndexesOf(today);
-  const int indexes[3] = {date.year, date.month, date.date};
-  const UnitMember members[3] = {UnitMember::YearIndex, UnitMember::MonthIndex,
-                                 UnitMember::DateIndex};
-  for (int i = 0; i < 3; ++i)
-    static_cast<QComboBox*>(controls_.green[Index(UnitField(members[i]))])
-        ->setCurrentIndex(indexes[i]);
+  areas_.SetGreenDate(DateIndexesOf(today));
 }
 
 CalendarDate MainWindow::Today() const {
@@ -154,16 +157,12 @@ CalendarDate MainWindow::Today() const {
 }
 
 void MainWindow::ConnectControls() {
-  // Every change of a value, typed, clicked or set by a command, moves the marks.
-  for (const auto* controls : {&controls_.green, &controls_.yellow}) {
-    for (QWidget* control : *controls) {
-      if (auto* list = qobject_cast<QComboBox*>(control))
-        connect(list, &QComboBox::currentIndexChanged, this, &MainWindow::RefreshMarks);
-      else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        connect(edit, &QLineEdit::textChanged, this, &MainWindow::RefreshMarks);
-      else if (auto* button = qobject_cast<CaptionButton*>(control))
-        connect(button, &CaptionButton::CaptionChanged, this, &MainWindow::RefreshMarks);
-    }
+  // Every change of a value, typed, clicked or set by a command, is shown and
+  // moves the marks.
+  areas_.Subscribe([this](const AreaChange& change) { Render(change); });
+  for (const auto& field : Fields()) {
+    ConnectEdits(Area::Green, field);
+    ConnectEdits(Area::Yellow, field);
   }
 
   for (const auto& field : Fields()) {
@@ -196,6 +195,24 @@ void MainWindow::ConnectControls() {
   });
 }
 
+void MainWindow::ConnectEdits(Area area, const Field& field) {
+  QWidget* control = (area == Area::Green ? controls_.green : controls_.yellow)[Index(field.id)];
+  const FieldId id = field.id;
+  // Each handler takes the value its control now holds, as a setText or a
+  // setCurrentIndex from anywhere leaves it; one the values already hold
+  // changes nothing, so showing a value does not come back as an edit.
+  if (auto* list = qobject_cast<QComboBox*>(control)) {
+    connect(list, &QComboBox::currentIndexChanged, this,
+            [this, id](int index) { areas_.SetDateIndex(id, index); });
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, area, id](const QString& text) { areas_.SetText(area, id, FromQ(text)); });
+  } else if (auto* button = qobject_cast<CaptionButton*>(control)) {
+    connect(button, &CaptionButton::CaptionChanged, this,
+            [this, area, id, button] { areas_.SetText(area, id, FromQ(button->text())); });
+  }
+}
+
 void MainWindow::OrderTabStops() {
   std::vector<QWidget*> green;
   for (QWidget* control : controls_.green)
@@ -217,22 +234,20 @@ void MainWindow::OrderTabStops() {
 }
 
 void MainWindow::Toggle(const Field& field) {
-  auto* button = static_cast<CaptionButton*>(controls_.green[Index(field.id)]);
-  const std::string caption = FromQ(button->text());
+  const std::string caption = TextOf(areas_.Of(Area::Green), field.id);
   switch (field.kind) {
     case FieldKind::YesNo:
-      button->SetCaption(ToQ(NextYesNo(caption)));
+      areas_.SetText(Area::Green, field.id, NextYesNo(caption));
       break;
     case FieldKind::AtSource:
-      button->SetCaption(ToQ(NextAtSource(caption)));
+      areas_.SetText(Area::Green, field.id, NextAtSource(caption));
       break;
     case FieldKind::Priority:
-      button->SetCaption(ToQ(NextPriority(caption)));
+      areas_.SetText(Area::Green, field.id, NextPriority(caption));
       break;
     case FieldKind::Light: {
       const LightChoice next = NextLight(caption, field.codeBlueRow);
-      button->SetCaption(ToQ(next.caption));
-      SetBackColour(*button, next.colour);
+      areas_.SetLight(Area::Green, field.id, next.caption, next.colour);
       break;
     }
     default:
@@ -241,20 +256,7 @@ void MainWindow::Toggle(const Field& field) {
 }
 
 UnitConfiguration MainWindow::ReadArea(Area area) {
-  UnitConfiguration config;
-  const auto& controls = area == Area::Green ? controls_.green : controls_.yellow;
-  for (const auto& field : Fields()) {
-    QWidget* control = controls[Index(field.id)];
-    if (auto* list = qobject_cast<QComboBox*>(control)) {
-      DateIndexOf(config, field.id) = list->currentIndex();
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      TextOf(config, field.id) = FromQ(edit->text());
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-      TextOf(config, field.id) = FromQ(button->text());
-      if (field.kind == FieldKind::Light) LightColourOf(config, field.id) = BackColourOf(*button);
-    }
-  }
-  return config;
+  return areas_.Of(area);
 }
 
 void MainWindow::WriteArea(Area area, const UnitConfiguration& config) {
@@ -265,23 +267,39 @@ void MainWindow::WriteArea(Area area, const UnitConfiguration& config) {
 }
 
 void MainWindow::FillArea(Area area, const UnitConfiguration& config) {
+  areas_.Write(area, config);
+}
+
+void MainWindow::Render(const AreaChange& change) {
+  if (change.field) {
+    RenderField(change.area, FieldOf(*change.field), change, false);
+    if (change.value) RefreshMarks();
+    return;
+  }
   {
     const QScopedValueRollback filling(fillingArea_, true);
-    UnitConfiguration cut = config;
-    CutToWidths(cut, area);
-    const auto& controls = area == Area::Green ? controls_.green : controls_.yellow;
-    for (const auto& field : Fields()) {
-      QWidget* control = controls[Index(field.id)];
-      if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->setText(ToQ(TextOf(cut, field.id)));
-      } else if (auto* button = qobject_cast<CaptionButton*>(control)) {
-        button->SetCaption(ToQ(TextOf(cut, field.id)));
-        if (field.kind == FieldKind::Light) SetBackColour(*button, LightColourOf(cut, field.id));
-      }
-      // The Green date lists are set only by start-up and Cancel Green Area.
-    }
+    for (const auto& field : Fields()) RenderField(change.area, field, change, true);
   }
   RefreshMarks();
+}
+
+void MainWindow::RenderField(Area area, const Field& field, const AreaChange& change, bool always) {
+  const UnitConfiguration& values = areas_.Of(area);
+  QWidget* control = (area == Area::Green ? controls_.green : controls_.yellow)[Index(field.id)];
+  if (auto* list = qobject_cast<QComboBox*>(control)) {
+    const int index = DateIndexOf(values, field.id);
+    if (list->currentIndex() != index) list->setCurrentIndex(index);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    // A box that shows its value already is left alone: its cursor and its
+    // undo stay where the typing left them.
+    const QString text = ToQ(TextOf(values, field.id));
+    if (always || edit->text() != text) edit->setText(text);
+  } else if (auto* button = qobject_cast<CaptionButton*>(control)) {
+    const QString caption = ToQ(TextOf(values, field.id));
+    if (change.value && (always || button->text() != caption)) button->SetCaption(caption);
+    if (field.kind == FieldKind::Light && change.colour)
+      SetBackColour(*button, LightColourOf(values, field.id));
+  }
 }
 
 void MainWindow::RefreshMarks() {
@@ -290,7 +308,9 @@ void MainWindow::RefreshMarks() {
     marks_.Clear();
     return;
   }
-  marks_.Show(DifferingFields(ReadArea(Area::Yellow), ReadArea(Area::Green)));
+  const UnitConfiguration& yellow = areas_.Of(Area::Yellow);
+  const UnitConfiguration& green = areas_.Of(Area::Green);
+  marks_.Show(DifferingFields(yellow, green), yellow, green);
 }
 
 void MainWindow::SetStatus(std::string_view text) {
@@ -385,52 +405,53 @@ void MainWindow::SetIndicatorVisible(IndicatorElement element, bool visible) {
       show(controls_.greenShape);
       break;
     case IndicatorElement::ReadDots:
+      indicators_.readDotShown.fill(visible);
       for (QWidget* dot : controls_.readDots) show(dot);
       break;
     case IndicatorElement::StoreDots:
+      indicators_.storeDotShown.fill(visible);
       for (QWidget* dot : controls_.storeDots) show(dot);
       break;
   }
 }
 
 void MainWindow::PlaceYellowHand(int leftTwips) {
+  indicators_.yellowHandLeft = leftTwips;
   controls_.yellowHand->SetLeftTwips(leftTwips);
 }
 
 IndicatorScene MainWindow::CurrentScene() const {
-  IndicatorScene scene;
-  scene.yellowHandLeft = controls_.yellowHand->LeftTwips();
-  scene.greenHandLeft = controls_.greenHand->LeftTwips();
-  for (int i = 0; i < kDotCount; ++i) {
-    scene.readDotShown[i] = !controls_.readDots[i]->isHidden();
-    scene.storeDotShown[i] = !controls_.storeDots[i]->isHidden();
-  }
-  const int light = Index(SourceField(CallSource::CodeBlue, SourceMember::Light));
-  const auto* green = static_cast<const CaptionButton*>(controls_.green[light]);
-  const auto* yellow = static_cast<const CaptionButton*>(controls_.yellow[light]);
-  scene.greenCodeBlueCaption = FromQ(green->text());
-  scene.greenCodeBlueColour = BackColourOf(*green);
-  scene.yellowCodeBlueCaption = FromQ(yellow->text());
-  scene.yellowCodeBlueColour = BackColourOf(*yellow);
+  IndicatorScene scene = indicators_;
+  const FieldId light = SourceField(CallSource::CodeBlue, SourceMember::Light);
+  const UnitConfiguration& green = areas_.Of(Area::Green);
+  const UnitConfiguration& yellow = areas_.Of(Area::Yellow);
+  scene.greenCodeBlueCaption = TextOf(green, light);
+  scene.greenCodeBlueColour = LightColourOf(green, light);
+  scene.yellowCodeBlueCaption = TextOf(yellow, light);
+  scene.yellowCodeBlueColour = LightColourOf(yellow, light);
   return scene;
 }
 
 void MainWindow::ApplyScene(const IndicatorScene& scene) {
-  if (controls_.yellowHand->LeftTwips() != scene.yellowHandLeft)
+  // Only what the tick changed is drawn again.
+  if (indicators_.yellowHandLeft != scene.yellowHandLeft)
     controls_.yellowHand->SetLeftTwips(scene.yellowHandLeft);
-  if (controls_.greenHand->LeftTwips() != scene.greenHandLeft)
+  if (indicators_.greenHandLeft != scene.greenHandLeft)
     controls_.greenHand->SetLeftTwips(scene.greenHandLeft);
   for (int i = 0; i < kDotCount; ++i) {
-    controls_.readDots[i]->setHidden(!scene.readDotShown[i]);
-    controls_.storeDots[i]->setHidden(!scene.storeDotShown[i]);
+    if (indicators_.readDotShown[i] != scene.readDotShown[i])
+      controls_.readDots[i]->setHidden(!scene.readDotShown[i]);
+    if (indicators_.storeDotShown[i] != scene.storeDotShown[i])
+      controls_.storeDots[i]->setHidden(!scene.storeDotShown[i]);
   }
-  const int light = Index(SourceField(CallSource::CodeBlue, SourceMember::Light));
-  QWidget& green = *controls_.green[light];
-  QWidget& yellow = *controls_.yellow[light];
-  if (BackColourOf(green) != scene.greenCodeBlueColour)
-    SetBackColour(green, scene.greenCodeBlueColour);
-  if (BackColourOf(yellow) != scene.yellowCodeBlueColour)
-    SetBackColour(yellow, scene.yellowCodeBlueColour);
+  indicators_.yellowHandLeft = scene.yellowHandLeft;
+  indicators_.greenHandLeft = scene.greenHandLeft;
+  indicators_.readDotShown = scene.readDotShown;
+  indicators_.storeDotShown = scene.storeDotShown;
+  // The blinking colours are the lights' values; the lights show them.
+  const FieldId light = SourceField(CallSource::CodeBlue, SourceMember::Light);
+  areas_.SetLightColour(Area::Green, light, scene.greenCodeBlueColour);
+  areas_.SetLightColour(Area::Yellow, light, scene.yellowCodeBlueColour);
 }
 
 void MainWindow::Tick() {

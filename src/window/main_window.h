@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "model/area_values.h"
 #include "seams/screen.h"
 #include "window/difference_marks.h"
 #include "window/indicator_tick.h"
@@ -15,8 +16,9 @@ namespace dialset {
 
 // The program's one working window: the Yellow Area (left) as last read from
 // the device, the Green Area (right) being prepared, the command column
-// between them and the activity indicators above it. The controls are the
-// only store of both areas' values. Only EXIT ends the program.
+// between them and the activity indicators above it. Both areas' values are
+// held in AreaValues: the controls show them, and what is typed or clicked
+// is written into them. Only EXIT ends the program.
 class MainWindow : public QMainWindow, public Screen {
   Q_OBJECT
  public:
@@ -24,6 +26,7 @@ class MainWindow : public QMainWindow, public Screen {
   // port list from "CommPort", the Green Area's defaults dated today and the
   // empty Yellow Area.
   explicit MainWindow(WindowDeps deps, WindowCommands commands = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   void SetCommands(WindowCommands commands) { commands_ = std::move(commands); }
 
@@ -60,8 +63,12 @@ class MainWindow : public QMainWindow, public Screen {
   // an empty reason puts it back to normal.
   void SetHistoryWarning(std::string_view reason);
 
-  // What the indicators show now, read from their controls.
+  // What the indicators show now: the hands' places and the squares as the
+  // last tick left them, the Code Blue lights as the areas hold them.
   IndicatorScene CurrentScene() const;
+
+  // The values both areas hold, which the controls show.
+  AreaValues& Areas() { return areas_; }
 
  protected:
   // The window frame cannot close the window: only EXIT ends the program.
@@ -74,10 +81,18 @@ class MainWindow : public QMainWindow, public Screen {
   void SetGreenDate(const CalendarDate& today);
   void ApplyScene(const IndicatorScene& scene);
   void ConnectControls();
+  // What is typed, clicked or chosen in a control is written into the values.
+  void ConnectEdits(Area area, const Field& field);
   void OrderTabStops();
   void Toggle(const Field& field);
-  // Sets an area's controls; the marks follow once, after the last control.
+  // Writes an area's values without taking it for a read of the unit.
   void FillArea(Area area, const UnitConfiguration& config);
+  // Shows a change of the values on the controls; the marks follow a change
+  // of a value (once, after the last control of a written area).
+  void Render(const AreaChange& change);
+  // Shows one field's value; `always` sets the control even where it shows
+  // that value already, as writing a whole area does.
+  void RenderField(Area area, const Field& field, const AreaChange& change, bool always);
   // Marks what Verify would find different, while the Yellow Area holds a read.
   void RefreshMarks();
   bool Message(std::string_view prompt, std::string_view title, bool yesNo,
@@ -87,6 +102,7 @@ class MainWindow : public QMainWindow, public Screen {
   WindowDeps deps_;
   WindowCommands commands_;
   WindowControls controls_;
+  AreaValues areas_;
   DifferenceMarks marks_{controls_};
   // Set by a read of the unit, cleared by Cancel Yellow Area.
   bool yellowHoldsRead_ = false;
@@ -94,6 +110,9 @@ class MainWindow : public QMainWindow, public Screen {
   bool fillingArea_ = false;
   IndicatorFlags flags_;
   HandHomes homes_;
+  // The hands' places and the squares shown, as values: each tick starts
+  // from these, never from the controls. Its Code Blue members are unused.
+  IndicatorScene indicators_;
   QTimer* timer_ = nullptr;
   std::unique_ptr<PortList> systemPorts_;  // when the deps bring no list of their own
   PortHints* portHints_ = nullptr;         // the "Ports…" button and the port list's tooltips
