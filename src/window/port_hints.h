@@ -38,7 +38,6 @@ class PortHints : public QObject {
   void SetAssignEnabled(bool enabled);
 
   QPushButton* Button() const { return button_; }
-  PortFinderDialog* Finder() const { return finder_; }
 
   // How long the hints wait for a burst of changes to settle.
   static constexpr int kSettleMilliseconds = 400;
