@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace dialset {
+#include "seams/command_events.h"
 
-enum class DeviceCommandKind { Read, Store };
+namespace dialset {
 
 // How a device command ended, as the user saw it.
 enum class EventOutcome {
@@ -30,7 +30,7 @@ struct DeviceEvent {
   std::vector<std::string> sent;
   int sentCount = 0;  // how many of `sent` went out
   EventOutcome outcome = EventOutcome::Failed;
-  // Verify's failure name, or the first message of a failure; empty otherwise.
+  // Verify's failure name, or the message the command gave as its reason; empty otherwise.
   std::string outcomeText;
   // Every message and question the command showed, in order, as "title|prompt".
   std::vector<std::string> messages;
