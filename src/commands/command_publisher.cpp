@@ -37,19 +37,18 @@ void CommandPublisher::Progress(ProgressPhase phase, int record) {
   Publish(command_event::Progress{phase, record, record > 0 ? kRecordCount : 0});
 }
 
-void CommandPublisher::SetFlag(bool ActivityState::*flag, bool raised) {
-  activity_.*flag = raised;
-  Publish(command_event::Activity{activity_});
+void CommandPublisher::SetFlag(ActivityFlag flag, bool raised) {
+  Publish(command_event::Activity{flag, raised});
 }
 
 void CommandPublisher::LowerUpload() {
-  SetFlag(&ActivityState::UploadBusy, false);
-  SetFlag(&ActivityState::UploadStreaming, false);
+  SetFlag(ActivityFlag::UploadBusy, false);
+  SetFlag(ActivityFlag::UploadStreaming, false);
 }
 
 void CommandPublisher::LowerDownload() {
-  SetFlag(&ActivityState::DownloadBusy, false);
-  SetFlag(&ActivityState::DownloadStreaming, false);
+  SetFlag(ActivityFlag::DownloadBusy, false);
+  SetFlag(ActivityFlag::DownloadStreaming, false);
 }
 
 void CommandPublisher::ShowIndicator(IndicatorElement element, bool visible) {

@@ -30,8 +30,7 @@ class CommandPublisher final : public MessageView {
 
   // The activity flags: each change is told at the moment it is made, as the
   // 100 ms tick reads them.
-  const ActivityState& Activity() const { return activity_; }
-  void SetFlag(bool ActivityState::*flag, bool raised);
+  void SetFlag(ActivityFlag flag, bool raised);
   void LowerUpload();
   void LowerDownload();
   void ShowIndicator(IndicatorElement element, bool visible);
@@ -77,7 +76,6 @@ class CommandPublisher final : public MessageView {
 
  private:
   std::vector<CommandListener*> listeners_;
-  ActivityState activity_;
   std::string reason_;
 };
 

@@ -15,7 +15,7 @@ void BeginConnecting(DeviceCommandContext& c, std::string_view status) {
   out.EnableCommands(false);
   out.RestartDots(IndicatorElement::ReadDots);
   out.Status(status);
-  out.SetFlag(&ActivityState::UploadBusy, true);
+  out.SetFlag(ActivityFlag::UploadBusy, true);
 }
 
 bool TakePortChoice(DeviceCommandContext& c) {

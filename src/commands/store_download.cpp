@@ -23,7 +23,7 @@ DownloadResult DownloadWithMessages(CommandPublisher& out, LinkContext& c, int& 
       out.Fail(kRecordTimeoutPrompt, kStoreTitle);
       break;
     case DownloadResult::PortLost:
-      out.SetFlag(&ActivityState::DownloadBusy, false);
+      out.SetFlag(ActivityFlag::DownloadBusy, false);
       return result;
     case DownloadResult::Completed:
       break;

@@ -252,11 +252,6 @@ bool WaitForRecordReady(LinkContext& c) {
   }
 }
 
-DownloadResult DownloadParameterList(LinkContext& c) {
-  int recordsSent = 0;
-  return DownloadParameterList(c, recordsSent);
-}
-
 DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
   recordsSent = 0;
   auto closeIfOpen = [&] {

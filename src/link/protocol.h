@@ -58,8 +58,7 @@ enum class DownloadResult { Completed, NotReady, RecordTimedOut, PortLost };
 // mark (RecordSending n), the pause after the last record. The port is
 // closed when the download ends, whether it completed or timed out; a port
 // lost during the first wait is left as it is (PortLost).
-DownloadResult DownloadParameterList(LinkContext& c);
-// The same, telling how many records went out.
+// `recordsSent` tells how many records went out.
 DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent);
 
 // Waits up to 5 seconds for a lone "!" before a record.

@@ -22,16 +22,24 @@ enum class DeviceOutcome {
   VerifyFailed,   // STORE: the unit does not hold what was stored
 };
 
-// The four flags the 100 ms tick animates from (the lit squares are the
-// tick's own business).
-struct ActivityState {
-  bool UploadBusy = false;
-  bool UploadStreaming = false;
-  bool DownloadBusy = false;
-  bool DownloadStreaming = false;
+// The four flags the 100 ms tick animates from (IndicatorFlags; the lit
+// squares are the tick's own business).
+enum class ActivityFlag { UploadBusy, UploadStreaming, DownloadBusy, DownloadStreaming };
 
-  bool operator==(const ActivityState&) const = default;
-};
+// The flag of `flags` that `flag` names.
+inline bool& FlagOf(IndicatorFlags& flags, ActivityFlag flag) {
+  switch (flag) {
+    case ActivityFlag::UploadBusy:
+      return flags.UploadBusy;
+    case ActivityFlag::UploadStreaming:
+      return flags.UploadStreaming;
+    case ActivityFlag::DownloadBusy:
+      return flags.DownloadBusy;
+    case ActivityFlag::DownloadStreaming:
+      break;
+  }
+  return flags.DownloadStreaming;
+}
 
 // What a device command tells whoever follows it, in the order it happens.
 namespace command_event {
@@ -49,9 +57,10 @@ struct Progress {
   int record = 0;
   int of = 0;
 };
-// The activity flags as they stand now.
+// An activity flag raised or lowered, at the moment the 100 ms tick should see it.
 struct Activity {
-  ActivityState flags;
+  ActivityFlag flag = ActivityFlag::UploadBusy;
+  bool raised = false;
 };
 // An indicator element shown or hidden.
 struct IndicatorShown {

@@ -12,11 +12,7 @@ void WindowCommandView::OnCommandEvent(const CommandEvent& event) {
     window_.SetStatus(status->text);
   } else if (const auto* activity = std::get_if<e::Activity>(&event)) {
     // The 100 ms tick reads these at its next turn.
-    IndicatorFlags& flags = window_.Indicators();
-    flags.UploadBusy = activity->flags.UploadBusy;
-    flags.UploadStreaming = activity->flags.UploadStreaming;
-    flags.DownloadBusy = activity->flags.DownloadBusy;
-    flags.DownloadStreaming = activity->flags.DownloadStreaming;
+    FlagOf(window_.Indicators(), activity->flag) = activity->raised;
   } else if (const auto* shown = std::get_if<e::IndicatorShown>(&event)) {
     window_.SetIndicatorVisible(shown->element, shown->visible);
   } else if (const auto* dots = std::get_if<e::DotsRestarted>(&event)) {

@@ -53,8 +53,9 @@ TEST_F(ConsoleScreenTest, MessagesAndStatusesBecomeTrimmedLines) {
 TEST_F(ConsoleScreenTest, OnATerminalTheStatusIsRedrawnInPlaceWithABarForRecords) {
   {
     ConsoleScreen screen(file_.get(), true);
-    screen.SetStatus("Uploading Data..");
-    screen.SetStatus("Uploading Parameter Nr = 6");
+    screen.OnCommandEvent(command_event::Status{"Uploading Data.."});
+    screen.OnCommandEvent(command_event::Status{"Uploading Parameter Nr = 6"});
+    screen.OnCommandEvent(command_event::Progress{ProgressPhase::RecordReceived, 6, 24});
     screen.ShowMessage("  VERIFY SUCEEDED !  ", "Verify");
   }
   EXPECT_EQ(Written(),

@@ -17,6 +17,9 @@
 
 #include "fuzz_require.h"
 #include "line_script.h"
+#include "commands/command_publisher.h"
+#include "commands/link_reporter.h"
+#include "commands/store_download.h"
 #include "link/protocol.h"
 #include "script_link.h"
 #include "support/recording_screen.h"
@@ -69,13 +72,27 @@ size_t MarksIn(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '!'));
 }
 
+// The version exchange with the status a command shows at its request.
+VersionAnswer ReadDeviceVersion(LinkContext& c, double limit, std::string_view requestStatus) {
+  static_cast<LinkReporter&>(c.observer).versionRequestStatus = requestStatus;
+  return dialset::ReadDeviceVersion(c, limit);
+}
+
 struct Run {
   test::SimHost host;
   test::RecordingScreen screen;
   ParameterList list = StartingList();
   const ParameterList before = list;
   ScriptLink link;
-  LinkContext context{link, host, screen, list};
+  // The operations' steps and the store's download messages, shown as a
+  // device command shows them.
+  CommandPublisher events = [this] {
+    CommandPublisher publisher;
+    publisher.Subscribe(screen);
+    return publisher;
+  }();
+  LinkReporter reporter{events};
+  LinkContext context{link, host, list, reporter};
   const bool pollTickAtStart;
 
   explicit Run(const ProtocolCase& c)
@@ -362,7 +379,8 @@ const char* CheckUpload(Run& r) {
 }
 
 const char* CheckDownload(Run& r) {
-  const DownloadResult result = DownloadParameterList(r.context);
+  int sent = 0;
+  const DownloadResult result = DownloadWithMessages(r.events, r.context, sent);
   const double took = r.host.Now();
   const ScriptLink& link = r.link;
   const auto& sent = link.sent;

@@ -50,10 +50,7 @@ void RecordingScreen::OnCommandEvent(const CommandEvent& event) {
   if (const auto* status = std::get_if<e::Status>(&event)) {
     SetStatus(status->text);
   } else if (const auto* activity = std::get_if<e::Activity>(&event)) {
-    flags.UploadBusy = activity->flags.UploadBusy;
-    flags.UploadStreaming = activity->flags.UploadStreaming;
-    flags.DownloadBusy = activity->flags.DownloadBusy;
-    flags.DownloadStreaming = activity->flags.DownloadStreaming;
+    FlagOf(flags, activity->flag) = activity->raised;
   } else if (const auto* shown = std::get_if<e::IndicatorShown>(&event)) {
     visible[shown->element] = shown->visible;
   } else if (const auto* dots = std::get_if<e::DotsRestarted>(&event)) {
