@@ -18,6 +18,9 @@ class LinkReporter final : public LinkObserver {
 
   void OnLinkProgress(const LinkProgress& progress) override;
 
+  // Where the steps are told.
+  CommandPublisher& Publisher() { return out_; }
+
  private:
   CommandPublisher& out_;
 };

@@ -78,6 +78,13 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limit, std::string_view r
   return dialset::ReadDeviceVersion(c, limit);
 }
 
+// The download with the messages, the status and the flags a store shows
+// around it (its time-out messages are the store's).
+DownloadResult DownloadParameterList(LinkContext& c) {
+  int sent = 0;
+  return DownloadWithMessages(static_cast<LinkReporter&>(c.observer).Publisher(), c, sent);
+}
+
 struct Run {
   test::SimHost host;
   test::RecordingScreen screen;
@@ -379,8 +386,7 @@ const char* CheckUpload(Run& r) {
 }
 
 const char* CheckDownload(Run& r) {
-  int sent = 0;
-  const DownloadResult result = DownloadWithMessages(r.events, r.context, sent);
+  const DownloadResult result = DownloadParameterList(r.context);
   const double took = r.host.Now();
   const ScriptLink& link = r.link;
   const auto& sent = link.sent;
