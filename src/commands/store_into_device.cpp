@@ -106,8 +106,7 @@ DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClos
       c.events.Fail("  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ", kTitle);
       break;
     case VersionResult::OutOfOrder:
-      c.events.Fail(" TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) ",
-                    kTitle);
+      c.events.Fail(" TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) ", kTitle);
       break;
     case VersionResult::PortClosed:
       break;

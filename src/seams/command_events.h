@@ -126,8 +126,7 @@ using CommandEvent =
                  command_event::DotsRestarted, command_event::YellowHandPlaced,
                  command_event::CommandsEnabled, command_event::Message, command_event::Question,
                  command_event::UnitVersion, command_event::PortOpened,
-                 command_event::RecordsReceived, command_event::RecordsSent,
-                 command_event::Ended>;
+                 command_event::RecordsReceived, command_event::RecordsSent, command_event::Ended>;
 
 // Follows device commands. Called synchronously, in the order things
 // happen, on the command's thread; a listener that only watches must not

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_require.h"
-#include "line_script.h"
 #include "commands/command_publisher.h"
 #include "commands/link_reporter.h"
 #include "commands/store_download.h"
+#include "fuzz_require.h"
+#include "line_script.h"
 #include "link/protocol.h"
 #include "script_link.h"
 #include "support/recording_screen.h"

@@ -204,8 +204,7 @@ TEST_F(EventsOverPtyTest, AFailedStoreTellsItsOutcomeAndItsReason) {
   EXPECT_EQ(outcome, DeviceOutcome::LinkFailure);
   ASSERT_EQ(log_.ended.size(), 1u);
   EXPECT_EQ(log_.ended[0].outcome, DeviceOutcome::LinkFailure);
-  EXPECT_EQ(log_.ended[0].failure,
-            "  TIMEOUT! Check Serial Connection! (Device Soft Version)   ");
+  EXPECT_EQ(log_.ended[0].failure, "  TIMEOUT! Check Serial Connection! (Device Soft Version)   ");
   EXPECT_EQ(log_.messages,
             (std::vector<std::string>{
                 "message:Store into Device|  TIMEOUT! Check Serial Connection! (Device Soft "

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "device_model.h"
 #include "commands/command_publisher.h"
 #include "commands/link_reporter.h"
 #include "commands/store_download.h"
+#include "device_model.h"
 #include "link/protocol.h"
 #include "support/memory_link.h"
 #include "support/recording_screen.h"
