@@ -36,8 +36,9 @@ struct DeviceEvent {
   std::vector<std::string> messages;
 };
 
-// Where the device commands tell what happened. Recording must never change
-// a command: an implementation swallows its own failures and reports them
+// Where the history keeps what a device command did (history/history_recorder.h
+// builds the event from the command's events). Recording must never change a
+// command: an implementation swallows its own failures and reports them
 // elsewhere, and is called only after the command has ended.
 class HistorySink {
  public:
