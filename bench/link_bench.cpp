@@ -23,7 +23,6 @@
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
 #include "support/dialsim_process.h"
-#include "support/recording_screen.h"
 
 namespace {
 
@@ -37,13 +36,13 @@ struct Bench {
     QObject::connect(&ticker, &QTimer::timeout, [this] { host.SetPollTick(); });
     ticker.start();
   }
-  LinkContext Context() { return {link, host, screen, list}; }
+  LinkContext Context() { return {link, host, list, observer}; }
 
   fs::path folder;
   QtSerialLink link;
   bench::CountingHost host;
   QTimer ticker;
-  test::RecordingScreen screen;
+  LinkObserver observer;  // the link alone is measured: nothing is shown
   ParameterList list;
 };
 
@@ -174,7 +173,8 @@ int MarkToNextByte(int downloads) {
   for (int run = 0; run < downloads; ++run) {
     if (bench.link.Open(1) != OpenResult::Ok) break;
     LinkContext c = bench.Context();
-    if (DownloadParameterList(c) == DownloadResult::Completed) ++completed;
+    int sent = 0;
+    if (DownloadParameterList(c, sent) == DownloadResult::Completed) ++completed;
   }
   const auto log = dialsim.Log();
   dialsim.Stop();

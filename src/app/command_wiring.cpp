@@ -1,28 +1,33 @@
 #include "command_wiring.h"
 
+#include <optional>
+
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
 #include "commands/verify.h"
+#include "history/history_recorder.h"
 #include "history/history_window.h"
 #include "palettes/palette_commands.h"
 #include "window/area_commands.h"
+#include "window/command_view.h"
 
 namespace dialset {
 
 void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
                   const std::filesystem::path& folder, HistoryStore* history) {
-  const auto context = [&window, &link, &host, &state, folder, history] {
-    return DeviceCommandContext{window, link, host, state, folder, history};
+  // Each command renders in the window and, with a history, is kept in it.
+  const auto run = [&window, &link, &host, &state, folder,
+                    history](DeviceOutcome (*command)(DeviceCommandContext&)) {
+    DeviceCommandContext c{window, link, host, state, folder};
+    WindowCommandView view(window);
+    c.events.Subscribe(view);
+    std::optional<HistoryRecorder> recorder;
+    if (history) c.events.Subscribe(recorder.emplace(*history, folder));
+    command(c);
   };
   WindowCommands commands;
-  commands.readFromDevice = [context] {
-    DeviceCommandContext c = context();
-    ReadFromDevice(c);
-  };
-  commands.storeIntoDevice = [context] {
-    DeviceCommandContext c = context();
-    StoreIntoDevice(c);
-  };
+  commands.readFromDevice = [run] { run(ReadFromDevice); };
+  commands.storeIntoDevice = [run] { run(StoreIntoDevice); };
   commands.verify = [&window] { RunVerify(window); };
   commands.storeInPalette = [&window, folder] { StoreInPalette(window, folder); };
   commands.readFromPalette = [&window, folder] { ReadFromPalette(window, folder); };

@@ -19,6 +19,7 @@
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
 #include "commands/verify.h"
+#include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "link/port_naming.h"
 #include "link/qt_host.h"
@@ -139,6 +140,7 @@ class DeviceSession {
         folder_(folder),
         history_(folder),
         devicePathHistory_(history_, port.device),
+        recorder_(*History(), folder),
         signals_([this] { link.Stop(); }) {
     ticker_.setTimerType(Qt::PreciseTimer);  // steady, as the window's tick
     ticker_.setInterval(100);
@@ -154,13 +156,16 @@ class DeviceSession {
 
   DeviceCommandContext Context() {
     // The window's port choice in "CommPort" stays as the window left it.
-    return DeviceCommandContext{.screen = screen,
-                                .link = link,
-                                .host = host,
-                                .state = state,
-                                .folder = folder_,
-                                .history = History(),
-                                .rememberPortChoice = false};
+    DeviceCommandContext c{.screen = screen,
+                           .link = link,
+                           .host = host,
+                           .state = state,
+                           .folder = folder_,
+                           .rememberPortChoice = false};
+    // The console renders the command; the history keeps it.
+    c.events.Subscribe(screen);
+    c.events.Subscribe(recorder_);
+    return c;
   }
 
   bool Interrupted() const { return link.Stopped(); }
@@ -196,6 +201,7 @@ class DeviceSession {
   // a command's output nor its exit code.
   HistoryStore history_;
   DevicePathHistory devicePathHistory_;
+  HistoryRecorder recorder_;
   QTimer ticker_;
   SignalWatch signals_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <variant>
 
 #include "model/field_table.h"
 #include "model/parameter_list.h"
@@ -99,16 +100,36 @@ void ConsoleScreen::SetStatus(std::string_view text) {
     WriteLine(status);
     return;
   }
-  std::string drawn = "\r\033[K" + status;
-  if (const int record = RecordNumberOf(status); record > 0) {
-    const int filled = record * kBarWidth / kRecordCount;
-    drawn += " [" + std::string(static_cast<size_t>(filled), '#') +
-             std::string(static_cast<size_t>(kBarWidth - filled), '.') + "] " +
-             std::to_string(record) + "/" + std::to_string(kRecordCount);
-  }
+  const std::string drawn = "\r\033[K" + status;
   std::fputs(drawn.c_str(), out_);
   std::fflush(out_);
   statusShown_ = true;
+}
+
+void ConsoleScreen::ShowProgress(int record, int of) {
+  // Only a status drawn in place takes a bar; a line written out is done.
+  if (!terminal_ || !statusShown_ || of <= 0 || record < 1 || record > of) return;
+  const int filled = record * kBarWidth / of;
+  const std::string bar = " [" + std::string(static_cast<size_t>(filled), '#') +
+                          std::string(static_cast<size_t>(kBarWidth - filled), '.') + "] " +
+                          std::to_string(record) + "/" + std::to_string(of);
+  std::fputs(bar.c_str(), out_);
+  std::fflush(out_);
+}
+
+void ConsoleScreen::OnCommandEvent(const CommandEvent& event) {
+  namespace e = command_event;
+  if (const auto* status = std::get_if<e::Status>(&event)) {
+    SetStatus(status->text);
+  } else if (const auto* progress = std::get_if<e::Progress>(&event)) {
+    ShowProgress(progress->record, progress->of);
+  } else if (const auto* message = std::get_if<e::Message>(&event)) {
+    ShowMessage(message->prompt, message->title, message->detail);
+  } else if (const auto* version = std::get_if<e::UnitVersion>(&event)) {
+    SetDeviceSoftVersion(version->text);
+  }
+  // The indicators, the buttons and the hand belong to the window; a
+  // question was written when it was asked.
 }
 
 void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title) {

@@ -4,17 +4,19 @@
 #include <string_view>
 
 #include "model/console_text.h"
+#include "seams/command_events.h"
 #include "seams/screen.h"
 
 namespace dialset {
 
-// The Screen of the console program. The two areas are plain values; status
-// texts and messages become lines on a stream (stderr), each trimmed of its
-// padding blanks, a message with its title in front, their bytes as
-// ConsoleText gives them. Every question is
-// answered Yes: running the command is the answer. On a terminal the status
-// line is rewritten in place, with a bar while records travel.
-class ConsoleScreen : public Screen {
+// The Screen of the console program, and the renderer of the device
+// commands' events. The two areas are plain values; status texts and
+// messages become lines on a stream (stderr), each trimmed of its padding
+// blanks, a message with its title in front, their bytes as ConsoleText
+// gives them. Every question is answered Yes: running the command is the
+// answer. On a terminal the status line is rewritten in place, and a record's
+// progress adds a bar to it.
+class ConsoleScreen : public Screen, public CommandListener {
  public:
   // `out` stays the caller's; `terminal` draws the status line in place.
   ConsoleScreen(std::FILE* out, bool terminal);
@@ -27,22 +29,22 @@ class ConsoleScreen : public Screen {
   // One line of the program's own, outside the commands' texts.
   void Say(std::string_view line);
 
+  void OnCommandEvent(const CommandEvent& event) override;
+
   UnitConfiguration ReadArea(Area area) override;
   void WriteArea(Area area, const UnitConfiguration& config) override;
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view text);
+  // On a terminal, adds the bar of record n of `of` to the status just drawn.
+  void ShowProgress(int record, int of);
   void ShowMessage(std::string_view prompt, std::string_view title) override;
   void ShowMessage(std::string_view prompt, std::string_view title,
                    std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
-  void SetCommandsEnabled(bool) override {}
   int PortListIndex() override { return port_; }
   int PaletteListIndex(PaletteList) override { return palette_; }
-  std::string DeviceSoftVersion() override { return deviceVersion_; }
-  void SetDeviceSoftVersion(std::string_view text) override;
+  std::string DeviceSoftVersion() { return deviceVersion_; }
+  void SetDeviceSoftVersion(std::string_view text);
   std::string PcSoftVersion() override { return kPcSoftVersionText; }
-  IndicatorFlags& Indicators() override { return flags_; }
-  void SetIndicatorVisible(IndicatorElement, bool) override {}
-  void PlaceYellowHand(int) override {}
 
  private:
   void EndStatusLine();
@@ -56,14 +58,14 @@ class ConsoleScreen : public Screen {
   int port_ = 0;
   int palette_ = 0;
   std::string deviceVersion_;
-  IndicatorFlags flags_;
 };
 
 // A text without its leading and trailing blanks (line breaks included).
 std::string Trimmed(std::string_view text);
 
 // The record number a status text ends with ("Uploading Parameter Nr = 7"
-// gives 7), or 0 when it names none.
+// gives 7), or 0 when it names none. The program itself draws its bar from
+// the progress events; this stays for a caller that only has the text.
 int RecordNumberOf(std::string_view status);
 
 }  // namespace dialset

@@ -1,7 +1,6 @@
 #include "cli/unit_look.h"
 
 #include "link/protocol.h"
-#include "seams/screen.h"
 
 namespace dialset {
 
@@ -10,29 +9,6 @@ namespace {
 // How long a look waits for the unit's answer to its polls: far longer than
 // a unit takes, so a busy PC never takes a present unit for a missing one.
 constexpr double kAnswerLimitSeconds = 2.0;
-
-// The screen of a look: the batch's looks show nothing; only a store does.
-class SilentScreen : public Screen {
- public:
-  UnitConfiguration ReadArea(Area) override { return {}; }
-  void WriteArea(Area, const UnitConfiguration&) override {}
-  void SetStatus(std::string_view) override {}
-  void ShowMessage(std::string_view, std::string_view) override {}
-  void ShowMessage(std::string_view, std::string_view, std::string_view) override {}
-  bool AskYesNo(std::string_view, std::string_view) override { return false; }
-  void SetCommandsEnabled(bool) override {}
-  int PortListIndex() override { return 0; }
-  int PaletteListIndex(PaletteList) override { return 0; }
-  std::string DeviceSoftVersion() override { return {}; }
-  void SetDeviceSoftVersion(std::string_view) override {}
-  std::string PcSoftVersion() override { return kPcSoftVersionText; }
-  IndicatorFlags& Indicators() override { return flags_; }
-  void SetIndicatorVisible(IndicatorElement, bool) override {}
-  void PlaceYellowHand(int) override {}
-
- private:
-  IndicatorFlags flags_;
-};
 
 // An answer that came while the PC was too busy to see it before the limit
 // still tells that a unit is there.
@@ -51,9 +27,10 @@ UnitLook LookAtUnit(SerialLink& link, Host& host, const std::filesystem::path& d
   std::error_code error;
   if (!std::filesystem::exists(device, error)) return look;
   if (link.Open(port) != OpenResult::Ok) return look;
-  SilentScreen screen;
+  // A look shows nothing: its steps go to an observer that listens to none.
+  LinkObserver silent;
   ParameterList list;
-  LinkContext c{link, host, screen, list};
+  LinkContext c{link, host, list, silent};
   const ReadyResult ready = WaitForReady(c, kAnswerLimitSeconds);
   if (ready == ReadyResult::Ready) {
     look.answers = true;

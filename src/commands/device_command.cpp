@@ -1,30 +1,21 @@
 #include "device_command.h"
 
-#include "commands/command_recording.h"
 #include "link/port_file.h"
 
 namespace dialset {
 
-void ShowAllIndicators(Screen& screen) {
-  for (auto e :
-       {IndicatorElement::YellowHand, IndicatorElement::YellowShape, IndicatorElement::GreenHand,
-        IndicatorElement::GreenShape, IndicatorElement::ReadDots, IndicatorElement::StoreDots})
-    screen.SetIndicatorVisible(e, true);
-}
-
 void BeginConnecting(DeviceCommandContext& c, std::string_view status) {
-  IndicatorFlags& flags = c.screen.Indicators();
-  flags.UploadBusy = false;
-  flags.UploadStreaming = false;
-  c.screen.SetIndicatorVisible(IndicatorElement::StoreDots, false);
-  c.screen.SetIndicatorVisible(IndicatorElement::GreenHand, false);
-  c.screen.SetIndicatorVisible(IndicatorElement::GreenShape, false);
-  c.screen.SetIndicatorVisible(IndicatorElement::YellowHand, true);
-  c.screen.SetIndicatorVisible(IndicatorElement::YellowShape, true);
-  c.screen.SetCommandsEnabled(false);
-  flags.ReadDotIndex = 0;
-  c.screen.SetStatus(status);
-  flags.UploadBusy = true;
+  CommandPublisher& out = c.events;
+  out.LowerUpload();
+  out.ShowIndicator(IndicatorElement::StoreDots, false);
+  out.ShowIndicator(IndicatorElement::GreenHand, false);
+  out.ShowIndicator(IndicatorElement::GreenShape, false);
+  out.ShowIndicator(IndicatorElement::YellowHand, true);
+  out.ShowIndicator(IndicatorElement::YellowShape, true);
+  out.EnableCommands(false);
+  out.RestartDots(IndicatorElement::ReadDots);
+  out.Status(status);
+  out.SetFlag(ActivityFlag::UploadBusy, true);
 }
 
 bool TakePortChoice(DeviceCommandContext& c) {
@@ -37,20 +28,8 @@ bool TakePortChoice(DeviceCommandContext& c) {
 
 OpenResult DeviceCommandContext::OpenChosenPort() {
   const OpenResult opened = link.Open(state.ChosenPort);
-  if (opened == OpenResult::Ok && recording) recording->PortOpened();
+  if (opened == OpenResult::Ok) events.PortOpened(state.ChosenPort);
   return opened;
-}
-
-void DeviceCommandContext::NoteRecordsReceived() {
-  if (recording) recording->RecordsReceived(state.Parameters);
-}
-
-void DeviceCommandContext::NoteRecordsSent(int count) {
-  if (recording) recording->RecordsSent(state.Parameters, count);
-}
-
-void DeviceCommandContext::NoteVerdict(bool succeeded, const std::string& failureName) {
-  if (recording) recording->Verdict(succeeded, failureName);
 }
 
 }  // namespace dialset

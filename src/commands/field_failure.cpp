@@ -4,8 +4,8 @@
 
 namespace dialset {
 
-void ShowFieldFailure(Screen& screen, std::string_view failureName) {
-  screen.ShowMessage("  FAILURE  in :    " + std::string(failureName), kVerifyTitle);
+void ShowFieldFailure(MessageView& messages, std::string_view failureName) {
+  messages.ShowMessage("  FAILURE  in :    " + std::string(failureName), kVerifyTitle);
 }
 
 }  // namespace dialset

@@ -9,6 +9,6 @@ inline constexpr std::string_view kVerifyTitle = "Verify";
 
 // "  FAILURE  in :    " followed by the field's failure name, title "Verify";
 // used by Verify and by the checks made before a store.
-void ShowFieldFailure(Screen& screen, std::string_view failureName);
+void ShowFieldFailure(MessageView& messages, std::string_view failureName);
 
 }  // namespace dialset

@@ -3,7 +3,6 @@
 #include <string>
 #include <variant>
 
-#include "commands/command_recording.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -15,18 +14,13 @@ constexpr int kEndedYellowHandLeft = kYellowHandHome + kHandStep;
 constexpr double kFirstPollLimit = 10;
 constexpr double kParameterPollLimit = 20;
 
-void Lower(IndicatorFlags& flags) {
-  flags.UploadBusy = false;
-  flags.UploadStreaming = false;
-}
-
 // Every read ends here, whatever the outcome.
 void EndSequence(DeviceCommandContext& c) {
-  c.screen.SetStatus("");
-  Lower(c.screen.Indicators());
-  ShowAllIndicators(c.screen);
-  c.screen.PlaceYellowHand(kEndedYellowHandLeft);
-  c.screen.SetCommandsEnabled(true);
+  c.events.Status("");
+  c.events.LowerUpload();
+  c.events.ShowAllIndicators();
+  c.events.PlaceYellowHand(kEndedYellowHandLeft);
+  c.events.EnableCommands(true);
   c.CloseIfOpen();
 }
 
@@ -35,10 +29,10 @@ void EndSequence(DeviceCommandContext& c) {
 bool ReportedOpenFailure(DeviceCommandContext& c, OpenResult result) {
   switch (result) {
     case OpenResult::InvalidPort:
-      c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
+      c.events.Fail("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
       return true;
     case OpenResult::AlreadyOpen:
-      c.screen.ShowMessage("  Open COM Port !   ", kTitle, c.link.OpenFailureDetail());
+      c.events.Fail("  Open COM Port !   ", kTitle, c.link.OpenFailureDetail());
       return true;
     case OpenResult::Ok:
     case OpenResult::Failed:  // passed over: the poll then finds the port closed
@@ -49,7 +43,7 @@ bool ReportedOpenFailure(DeviceCommandContext& c, OpenResult result) {
 
 void ShowTimeout(DeviceCommandContext& c, std::string_view prompt) {
   c.CloseIfOpen();
-  c.screen.ShowMessage(prompt, kTitle);
+  c.events.Fail(prompt, kTitle);
 }
 
 // A wait that found the port closed: it never opened, or the line was lost.
@@ -62,7 +56,7 @@ DeviceOutcome ClosedPortOutcome(OpenResult opened) {
 DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
   BeginConnecting(c, "Trying to Connect (Device Soft Version Read-Button) !");
   if (!TakePortChoice(c)) {
-    c.screen.ShowMessage("  Select COM PORT !    ", kTitle);
+    c.events.Fail("  Select COM PORT !    ", kTitle);
     return DeviceOutcome::NoPortChosen;
   }
 
@@ -70,7 +64,9 @@ DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
   const OpenResult opened = c.OpenChosenPort();
   if (ReportedOpenFailure(c, opened)) return DeviceOutcome::PortNotOpened;
 
-  LinkContext link = c.Link();
+  CommandLink exchange(c);
+  exchange.reporter.versionRequestStatus = "Uploading Device Soft Version  (Read-Button)..";
+  LinkContext& link = exchange.context;
   switch (WaitForReady(link, kFirstPollLimit)) {
     case ReadyResult::Ready:
       break;
@@ -81,8 +77,7 @@ DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
       return ClosedPortOutcome(opened);
   }
 
-  const VersionAnswer answer = ReadDeviceVersion(link, c.state.AnswerTimeout,
-                                                 "Uploading Device Soft Version  (Read-Button)..");
+  const VersionAnswer answer = ReadDeviceVersion(link, c.state.AnswerTimeout);
   switch (answer.result) {
     case VersionResult::Received:
       break;
@@ -90,21 +85,21 @@ DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
       ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    ");
       return DeviceOutcome::LinkFailure;
     case VersionResult::OutOfOrder:
-      c.screen.ShowMessage("  TIMEOUT ! Check Serial Connection ! (Soft Version)    ", kTitle);
+      c.events.Fail("  TIMEOUT ! Check Serial Connection ! (Soft Version)    ", kTitle);
       return DeviceOutcome::LinkFailure;
     case VersionResult::PortClosed:
       return DeviceOutcome::LinkFailure;
   }
 
-  if (!CompareSoftVersions(c.screen.DeviceSoftVersion(), c.screen.PcSoftVersion())) {
-    c.screen.SetStatus("NOT COMPATIBLE Device Soft Version !!!   ");
-    c.screen.ShowMessage(
-        "  NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!    ", kTitle);
-    c.screen.SetStatus("");
+  if (!CompareSoftVersions(answer.text, c.screen.PcSoftVersion())) {
+    c.events.Status("NOT COMPATIBLE Device Soft Version !!!   ");
+    c.events.Fail("  NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!    ",
+                  kTitle);
+    c.events.Status("");
     return DeviceOutcome::OtherVersion;
   }
-  c.screen.SetStatus("");
-  c.screen.SetStatus("Device Soft Version OK !  (Read-Button) ");
+  c.events.Status("");
+  c.events.Status("Device Soft Version OK !  (Read-Button) ");
   return DeviceOutcome::Done;
 }
 
@@ -127,7 +122,8 @@ std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
     if (ReportedOpenFailure(c, opened)) return DeviceOutcome::PortNotOpened;
   }
 
-  LinkContext link = c.Link();
+  CommandLink exchange(c);
+  LinkContext& link = exchange.context;
   switch (WaitForReady(link, kParameterPollLimit)) {
     case ReadyResult::Ready:
       break;
@@ -145,7 +141,7 @@ std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
       ShowTimeout(c, "  TIMEOUT !   Check Serial Connection !    (  while uploading ...  )    ");
       return DeviceOutcome::LinkFailure;
     case UploadResult::OutOfOrder:
-      c.screen.ShowMessage(
+      c.events.Fail(
           "  TIMEOUT ! Check Serial Connection ! Lost connection (UpLoading Parameters)    ",
           kTitle);
       return DeviceOutcome::LinkFailure;
@@ -154,16 +150,15 @@ std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
   }
 
   c.screen.WriteArea(Area::Yellow, UnpackToYellowArea(c.state.Parameters));
-  c.NoteRecordsReceived();
+  c.events.RecordsReceived(c.state.Parameters);
   c.CloseIfOpen();
   return DeviceOutcome::Done;
 }
 
 }  // namespace
 
-DeviceOutcome ReadFromDevice(DeviceCommandContext& window) {
-  CommandRecording recording(window, DeviceCommandKind::Read);
-  DeviceCommandContext& c = recording.Context();
+DeviceOutcome ReadFromDevice(DeviceCommandContext& c) {
+  c.events.Begin(DeviceCommandKind::Read);
   // A store that ended before its read-back leaves ReadAfterStore raised:
   // the next read goes straight to the parameters. Pressed as a button, its
   // open failures are reported as the button entry reports them.
@@ -171,7 +166,7 @@ DeviceOutcome ReadFromDevice(DeviceCommandContext& window) {
   if (outcome == DeviceOutcome::Done)
     outcome = std::get<DeviceOutcome>(ParameterPhase(c, FaultHandling::Report));
   EndSequence(c);
-  recording.Finish();
+  c.events.End(DeviceCommandKind::Read, outcome);
   return outcome;
 }
 

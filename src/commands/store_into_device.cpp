@@ -1,9 +1,10 @@
 #include "store_into_device.h"
 
-#include "commands/command_recording.h"
 #include "commands/read_from_device.h"
+#include "commands/store_download.h"
 #include "commands/validation.h"
 #include "commands/verify.h"
+#include "model/field_table.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -13,45 +14,35 @@ namespace {
 constexpr std::string_view kTitle = "Store into Device";
 constexpr double kStoreLimit = 5;
 
-void LowerUpload(IndicatorFlags& flags) {
-  flags.UploadBusy = false;
-  flags.UploadStreaming = false;
-}
-
-void LowerDownload(IndicatorFlags& flags) {
-  flags.DownloadBusy = false;
-  flags.DownloadStreaming = false;
-}
-
 // Every store that got past the checks ends here.
 void CommonEnd(DeviceCommandContext& c) {
   // Every element shown and every flag lowered, whichever stage ended the
   // store: the next tick puts both hands home.
-  ShowAllIndicators(c.screen);
-  LowerUpload(c.screen.Indicators());
-  LowerDownload(c.screen.Indicators());
-  c.screen.SetCommandsEnabled(true);
+  c.events.ShowAllIndicators();
+  c.events.LowerUpload();
+  c.events.LowerDownload();
+  c.events.EnableCommands(true);
   // The status line is empty whenever a store has ended, also after "No".
-  c.screen.SetStatus("");
+  c.events.Status("");
   c.CloseIfOpen();
 }
 
 // The device's version could not be read (or no port was usable). When the
 // port would not open, `whyClosed` says why.
 void VersionFailureEnd(DeviceCommandContext& c, std::string_view whyClosed = {}) {
-  c.screen.SetStatus("Device Soft Version --> NOT UPLoaded !!      ");
-  LowerUpload(c.screen.Indicators());
-  ShowAllIndicators(c.screen);
-  c.screen.SetCommandsEnabled(true);
-  c.screen.ShowMessage("  Device Soft Version Couldn't be UpLoaded !!   ", kTitle, whyClosed);
-  c.screen.SetStatus("");
+  c.events.Status("Device Soft Version --> NOT UPLoaded !!      ");
+  c.events.LowerUpload();
+  c.events.ShowAllIndicators();
+  c.events.EnableCommands(true);
+  c.events.Fail("  Device Soft Version Couldn't be UpLoaded !!   ", kTitle, whyClosed);
+  c.events.Status("");
   CommonEnd(c);
 }
 
 void InvalidPortEnd(DeviceCommandContext& c) {
-  c.screen.ShowMessage("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
-  c.screen.SetStatus("");
-  LowerDownload(c.screen.Indicators());
+  c.events.Fail("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
+  c.events.Status("");
+  c.events.LowerDownload();
   VersionFailureEnd(c);
 }
 
@@ -85,19 +76,21 @@ DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClos
   c.state.ReadAfterStore = false;
   BeginConnecting(c, "Trying to Connect (Device Soft Version UpLoading) !");
   if (!TakePortChoice(c)) {
-    c.screen.ShowMessage("  Select COM PORT !  ", kTitle);
+    c.events.Fail("  Select COM PORT !  ", kTitle);
     VersionFailureEnd(c);
     return DeviceOutcome::NoPortChosen;
   }
   if (!OpenPort(c, whyClosed)) return DeviceOutcome::PortNotOpened;
 
-  LinkContext link = c.Link();
+  CommandLink exchange(c);
+  exchange.reporter.versionRequestStatus = "Uploading Device Soft Version.. ";
+  LinkContext& link = exchange.context;
   switch (WaitForReady(link, kStoreLimit)) {
     case ReadyResult::Ready:
       break;
     case ReadyResult::TimedOut:
       c.CloseIfOpen();
-      c.screen.ShowMessage("  TIMEOUT! Check Serial Connection! (Device Soft Version)   ", kTitle);
+      c.events.Fail("  TIMEOUT! Check Serial Connection! (Device Soft Version)   ", kTitle);
       VersionFailureEnd(c);
       return DeviceOutcome::LinkFailure;
     case ReadyResult::PortClosed:
@@ -105,16 +98,15 @@ DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClos
       return ClosedPortOutcome(whyClosed);
   }
 
-  switch (ReadDeviceVersion(link, kStoreLimit, "Uploading Device Soft Version.. ").result) {
+  switch (ReadDeviceVersion(link, kStoreLimit).result) {
     case VersionResult::Received:
       return DeviceOutcome::Done;
     case VersionResult::TimedOut:
       c.CloseIfOpen();
-      c.screen.ShowMessage("  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ", kTitle);
+      c.events.Fail("  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ", kTitle);
       break;
     case VersionResult::OutOfOrder:
-      c.screen.ShowMessage(" TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) ",
-                           kTitle);
+      c.events.Fail(" TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) ", kTitle);
       break;
     case VersionResult::PortClosed:
       break;
@@ -123,51 +115,53 @@ DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClos
   return DeviceOutcome::LinkFailure;
 }
 
-void ShowGreenSide(Screen& screen) {
-  screen.SetIndicatorVisible(IndicatorElement::YellowHand, false);
-  screen.SetIndicatorVisible(IndicatorElement::YellowShape, false);
-  screen.SetIndicatorVisible(IndicatorElement::ReadDots, false);
-  screen.SetIndicatorVisible(IndicatorElement::GreenHand, true);
-  screen.SetIndicatorVisible(IndicatorElement::GreenShape, true);
-  screen.SetIndicatorVisible(IndicatorElement::StoreDots, true);
+void ShowGreenSide(CommandPublisher& out) {
+  out.ShowIndicator(IndicatorElement::YellowHand, false);
+  out.ShowIndicator(IndicatorElement::YellowShape, false);
+  out.ShowIndicator(IndicatorElement::ReadDots, false);
+  out.ShowIndicator(IndicatorElement::GreenHand, true);
+  out.ShowIndicator(IndicatorElement::GreenShape, true);
+  out.ShowIndicator(IndicatorElement::StoreDots, true);
 }
 
 // Every stage of a store, in order; each runs only when the one before succeeded.
-DeviceOutcome StoreSteps(DeviceCommandContext& c) {
-  if (!ValidateGreenArea(c.screen)) return DeviceOutcome::NotValid;
+DeviceOutcome StoreSteps(DeviceCommandContext& c, std::string& failedField) {
+  auto failures = c.events.Failures();
+  if (!ValidateGreenArea(c.screen, failures)) return DeviceOutcome::NotValid;
   PassedOver whyClosed;
   if (const DeviceOutcome connected = ConnectAndReadVersion(c, whyClosed);
       connected != DeviceOutcome::Done)
     return connected;
 
-  c.screen.SetStatus("Correct Device Soft Version!!              ");
-  LowerUpload(c.screen.Indicators());
-  LowerDownload(c.screen.Indicators());
-  ShowGreenSide(c.screen);
+  c.events.Status("Correct Device Soft Version!!              ");
+  c.events.LowerUpload();
+  c.events.LowerDownload();
+  ShowGreenSide(c.events);
 
-  c.screen.SetDeviceSoftVersion(c.state.Parameters[kVersionCell]);
-  if (!CompareSoftVersions(c.screen.DeviceSoftVersion(), c.screen.PcSoftVersion())) {
+  // The version box already shows what the unit sent (the answer told it).
+  const std::string unitVersion = CutToWidth(c.state.Parameters[kVersionCell], kUnitVersionLength);
+  if (!CompareSoftVersions(unitVersion, c.screen.PcSoftVersion())) {
     c.state.ReadAfterStore = false;
-    c.screen.SetStatus("NOT COMPATIBLE Device Soft Version !");
-    c.screen.ShowMessage("  NOT COMPATIBLE Device Soft Version !   ", kTitle);
-    c.screen.SetStatus("");
+    c.events.Status("NOT COMPATIBLE Device Soft Version !");
+    c.events.Fail("  NOT COMPATIBLE Device Soft Version !   ", kTitle);
+    c.events.Status("");
     CommonEnd(c);
     return DeviceOutcome::OtherVersion;
   }
 
   c.state.ReadAfterStore = true;
-  c.screen.Indicators().StoreDotIndex = 0;
-  if (!c.screen.AskYesNo("  STORE in DEVICE !  Device Soft Version Is Correct !  ", kTitle)) {
+  c.events.RestartDots(IndicatorElement::StoreDots);
+  if (!c.events.Ask(c.screen, "  STORE in DEVICE !  Device Soft Version Is Correct !  ", kTitle)) {
     CommonEnd(c);
     return DeviceOutcome::Declined;
   }
   if (!OpenPort(c, whyClosed)) return DeviceOutcome::PortNotOpened;
 
   PackParameterList(c.screen.ReadArea(Area::Green), c.state.Parameters);
-  LinkContext link = c.Link();
+  CommandLink download(c);
   int sent = 0;
-  const DownloadResult downloaded = DownloadParameterList(link, sent);
-  c.NoteRecordsSent(sent);
+  const DownloadResult downloaded = DownloadWithMessages(c.events, download.context, sent);
+  c.events.RecordsSent(c.state.Parameters, sent);
   switch (downloaded) {
     case DownloadResult::Completed:
       break;
@@ -184,9 +178,11 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c) {
   const ReadOutcome readBack = ReadBackAfterStore(c);
   switch (readBack) {
     case ReadOutcome::Complete: {
-      const VerifyVerdict verdict = RunVerify(c.screen);
-      c.NoteVerdict(verdict.succeeded, verdict.failureName);
-      if (!verdict) outcome = DeviceOutcome::VerifyFailed;
+      const VerifyVerdict verdict = RunVerify(c.screen, c.events);
+      if (!verdict) {
+        outcome = DeviceOutcome::VerifyFailed;
+        failedField = verdict.failureName;
+      }
       break;
     }
     case ReadOutcome::InvalidPortFault:
@@ -196,7 +192,7 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c) {
     case ReadOutcome::OpenFault:
       // The Yellow Area still shows an earlier read: comparing it could prove
       // a store that was never read back. The proof has failed.
-      ShowVerifyFailed(c.screen);
+      ShowVerifyFailed(failures);
       outcome = readBack == ReadOutcome::OpenFault ? DeviceOutcome::PortNotOpened
                                                    : DeviceOutcome::LinkFailure;
       break;
@@ -207,10 +203,11 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c) {
 
 }  // namespace
 
-DeviceOutcome StoreIntoDevice(DeviceCommandContext& window) {
-  CommandRecording recording(window, DeviceCommandKind::Store);
-  const DeviceOutcome outcome = StoreSteps(recording.Context());
-  recording.Finish();
+DeviceOutcome StoreIntoDevice(DeviceCommandContext& c) {
+  c.events.Begin(DeviceCommandKind::Store);
+  std::string failedField;
+  const DeviceOutcome outcome = StoreSteps(c, failedField);
+  c.events.End(DeviceCommandKind::Store, outcome, failedField);
   return outcome;
 }
 

@@ -44,11 +44,11 @@ bool Passes(const Check& check, const UnitConfiguration& green) {
   return false;
 }
 
-bool ValidateGreenArea(Screen& screen) {
+bool ValidateGreenArea(Screen& screen, MessageView& messages) {
   const UnitConfiguration green = screen.ReadArea(Area::Green);
   for (const Check& check : StoreChecks()) {
     if (!Passes(check, green)) {
-      ShowFieldFailure(screen, check.failureName);
+      ShowFieldFailure(messages, check.failureName);
       return false;
     }
   }

@@ -22,7 +22,10 @@ const std::vector<Check>& StoreChecks();
 bool Passes(const Check& check, const UnitConfiguration& green);
 
 // Runs the checks until the first failure, which it reports with
-// ShowFieldFailure. Returns true when every check passed.
-bool ValidateGreenArea(Screen& screen);
+// ShowFieldFailure through `messages`. Returns true when every check passed.
+bool ValidateGreenArea(Screen& screen, MessageView& messages);
+inline bool ValidateGreenArea(Screen& screen) {
+  return ValidateGreenArea(screen, screen);
+}
 
 }  // namespace dialset

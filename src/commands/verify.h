@@ -16,10 +16,14 @@ struct VerifyVerdict {
 };
 
 // Compares the Yellow Area with the Green Area and reports the first
-// difference, or success.
-VerifyVerdict RunVerify(Screen& screen);
+// difference, or success, through `messages`.
+VerifyVerdict RunVerify(Screen& screen, MessageView& messages);
+// The same, reported on the screen itself (the Verify button).
+inline VerifyVerdict RunVerify(Screen& screen) {
+  return RunVerify(screen, screen);
+}
 
 // Shows Verify's closing failure message alone.
-void ShowVerifyFailed(Screen& screen);
+void ShowVerifyFailed(MessageView& messages);
 
 }  // namespace dialset

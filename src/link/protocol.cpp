@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "model/field_table.h"
 
 namespace dialset {
 
@@ -17,11 +20,6 @@ constexpr double kDownloadPollLimitSeconds = 5.0;
 constexpr double kRecordReadyLimitSeconds = 5.0;
 constexpr double kPauseAfterLastRecordSeconds = 1.0;
 
-constexpr const char* kStoreTitle = "Store into Device";
-constexpr const char* kNotReadyPrompt = "  TIMEOUT !       Check Serial Connection !  ";
-constexpr const char* kRecordTimeoutPrompt =
-    "  TIMEOUT!   Check Serial Connection ! (Waiting for Ready ...)  ";
-
 constexpr double kPollIntervalSeconds = 0.1;  // the timer's tick
 // A tick a little short of a whole interval after the last "?" still counts
 // as one: the timer's ticks vary by a millisecond or so, and a unit answers
@@ -30,6 +28,10 @@ constexpr double kPollIntervalSlack = 0.003;
 // How long the answers to polls still in flight are awaited after the ready
 // mark: two tick intervals, longer than a unit takes to answer.
 constexpr double kAnswersInFlightSeconds = 0.2;
+
+void Tell(LinkContext& c, ProgressPhase phase, int record = 0, std::string text = {}) {
+  c.observer.OnLinkProgress({phase, record, std::move(text)});
+}
 
 bool IsReadyMark(const std::string& taken) {
   return taken == "!";
@@ -143,14 +145,12 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
   return ReadyResult::TimedOut;
 }
 
-VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
-                                std::string_view requestStatus) {
+VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds) {
   // What came before the request is not part of the answer; what comes
   // after it is, even when the PC only looks a while later.
   c.link.DiscardInput();
   c.link.Send("^");
-  c.screen.Indicators().UploadStreaming = true;
-  c.screen.SetStatus(requestStatus);
+  Tell(c, ProgressPhase::VersionRequested);
   const double deadline = c.host.Now() + limitSeconds;
   // Takes all waiting characters once at least `count` have come.
   std::optional<VersionResult> failed;
@@ -182,7 +182,7 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
       '-');
   record.resize(record.size() - marker.size());
   c.list[kVersionCell] = record;
-  c.screen.SetStatus("UpLoading Device Soft Version    ");
+  Tell(c, ProgressPhase::VersionRecordReceived);
 
   // The end marker, as record 61. Nothing is thrown away before it: a PC
   // that paused after taking the record finds the marker waiting. What
@@ -193,8 +193,9 @@ VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
     if (failed) return {*failed, {}};
     if (!EndsWith(marker, kVersionEndMarker)) return {VersionResult::OutOfOrder, {}};
   }
-  c.screen.SetDeviceSoftVersion(c.list[kVersionCell]);
-  return {VersionResult::Received, c.screen.DeviceSoftVersion()};
+  std::string text = CutToWidth(c.list[kVersionCell], kUnitVersionLength);
+  Tell(c, ProgressPhase::VersionReceived, 0, text);
+  return {VersionResult::Received, std::move(text)};
 }
 
 bool CompareSoftVersions(std::string_view device, std::string_view pc) {
@@ -212,8 +213,7 @@ UploadResult UploadParameterList(LinkContext& c) {
   // before the request is thrown away.
   c.link.DiscardInput();
   c.link.Send(">");
-  c.screen.Indicators().UploadStreaming = true;
-  c.screen.SetStatus("Uploading Data..");
+  Tell(c, ProgressPhase::UploadRequested);
   const double deadline = c.host.Now() + kUploadLimitSeconds;
   if (!c.link.IsOpen()) return UploadResult::PortClosed;
   // Records are cut from what has arrived, 24 characters each, in order;
@@ -234,7 +234,7 @@ UploadResult UploadParameterList(LinkContext& c) {
     if (isMarker && n == kRecordCount + 1) return UploadResult::Complete;
     if (isMarker || n > kRecordCount) return UploadResult::OutOfOrder;
     c.list[n] = record;
-    c.screen.SetStatus("Uploading Parameter Nr = " + std::to_string(n));
+    Tell(c, ProgressPhase::RecordReceived, n);
   }
 }
 
@@ -252,34 +252,18 @@ bool WaitForRecordReady(LinkContext& c) {
   }
 }
 
-DownloadResult DownloadParameterList(LinkContext& c) {
-  int recordsSent = 0;
-  return DownloadParameterList(c, recordsSent);
-}
-
 DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
   recordsSent = 0;
-  IndicatorFlags& flags = c.screen.Indicators();
-  auto finish = [&](DownloadResult result) {
-    c.screen.SetStatus("");
-    flags.DownloadBusy = false;
-    flags.DownloadStreaming = false;
-    return result;
-  };
   auto closeIfOpen = [&] {
     if (c.link.IsOpen()) c.link.Close();
   };
 
-  flags.DownloadBusy = true;
+  Tell(c, ProgressPhase::DownloadWaiting);
   switch (WaitForReady(c, kDownloadPollLimitSeconds)) {
     case ReadyResult::TimedOut:
       closeIfOpen();
-      flags.DownloadBusy = false;
-      flags.DownloadStreaming = false;
-      c.screen.ShowMessage(kNotReadyPrompt, kStoreTitle);
-      return finish(DownloadResult::NotReady);
+      return DownloadResult::NotReady;
     case ReadyResult::PortClosed:
-      flags.DownloadBusy = false;
       return DownloadResult::PortLost;
     case ReadyResult::Ready:
       break;
@@ -289,18 +273,16 @@ DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
   // after it is the answer, however late the PC looks for it.
   c.link.DiscardInput();
   c.link.Send("<");
-  c.screen.SetStatus("Downloading Data");
-  flags.DownloadStreaming = true;
+  Tell(c, ProgressPhase::DownloadRequested);
   for (int n = 1; n <= kRecordCount; ++n) {
     // A port that closed between records means records were not all
     // delivered: that is a failed store, reported as a record time-out, never
     // passed off as a completed download.
     if (!c.link.IsOpen() || !WaitForRecordReady(c)) {
       closeIfOpen();
-      c.screen.ShowMessage(kRecordTimeoutPrompt, kStoreTitle);
-      return finish(DownloadResult::RecordTimedOut);
+      return DownloadResult::RecordTimedOut;
     }
-    c.screen.SetStatus("Downloading Parameter Nr = " + std::to_string(n));
+    Tell(c, ProgressPhase::RecordSending, n);
     c.link.DiscardInput();
     c.link.Send(c.list[n]);
     recordsSent = n;
@@ -310,7 +292,7 @@ DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
   const double pauseEnd = c.host.Now() + kPauseAfterLastRecordSeconds;
   while (c.host.Now() < pauseEnd) c.host.LetEventsRunUntil(pauseEnd);
   c.link.Close();
-  return finish(DownloadResult::Completed);
+  return DownloadResult::Completed;
 }
 
 }  // namespace dialset

@@ -3,20 +3,23 @@
 #include <string_view>
 
 #include "link/host.h"
+#include "link/link_observer.h"
 #include "link/serial_link.h"
 #include "model/parameter_list.h"
-#include "seams/screen.h"
 
 namespace dialset {
 
-// What the protocol operations work with. They show status texts and raise
-// indicator flags only through the Screen, and never touch a widget.
+// What the protocol operations work with. They show nothing: they return
+// what happened and tell each step to the observer as it happens.
 struct LinkContext {
   SerialLink& link;
   Host& host;
-  Screen& screen;
   ParameterList& list;
+  LinkObserver& observer;
 };
+
+// The version box keeps this many characters of what the unit sends.
+inline constexpr int kUnitVersionLength = 12;
 
 enum class ReadyResult { Ready, TimedOut, PortClosed };
 
@@ -28,34 +31,34 @@ enum class VersionResult { Received, TimedOut, OutOfOrder, PortClosed };
 
 struct VersionAnswer {
   VersionResult result;
-  std::string text;  // on Received: what TxtDeviceSoftVersion now holds
+  // On Received: what the unit sent as its version (cell 60), cut to the 12
+  // characters of a version record.
+  std::string text;
 };
 
-// Sends "^", then raises UploadStreaming and shows requestStatus; receives
-// the version record (cell 60, status "UpLoading Device Soft Version    ")
-// and the end marker, both within the limit counted from the request. On
-// Received the version box shows cell 60.
-VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
-                                std::string_view requestStatus);
+// Sends "^" (VersionRequested), receives the version record into cell 60
+// (VersionRecordReceived) and the end marker (VersionReceived with the text),
+// both within the limit counted from the request.
+VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds);
 
 // Equal after dropping every character of code 32 or below from both.
 bool CompareSoftVersions(std::string_view device, std::string_view pc);
 
 enum class UploadResult { Complete, TimedOut, OutOfOrder, PortClosed };
 
-// Sends ">", raises UploadStreaming, shows "Uploading Data..", then takes 24
-// records into cells 1 to 24 ("Uploading Parameter Nr = n" after each) and
-// the end marker as the 25th, all within 10 seconds of the request. Shows no
-// message: the caller reports the result.
+// Sends ">" (UploadRequested), then takes 24 records into cells 1 to 24
+// (RecordReceived n after each) and the end marker as the 25th, all within
+// 10 seconds of the request.
 UploadResult UploadParameterList(LinkContext& c);
 
 enum class DownloadResult { Completed, NotReady, RecordTimedOut, PortLost };
 
-// The whole download of cells 1 to 24 with its status texts, its two
-// time-out messages (title "Store into Device"), its indicator flags, the
-// pause after the last record and the closing of the port.
-DownloadResult DownloadParameterList(LinkContext& c);
-// The same, telling how many records went out.
+// The whole download of cells 1 to 24: the wait for the unit's ready mark
+// (DownloadWaiting), "<" (DownloadRequested), each record after the unit's
+// mark (RecordSending n), the pause after the last record. The port is
+// closed when the download ends, whether it completed or timed out; a port
+// lost during the first wait is left as it is (PortLost).
+// `recordsSent` tells how many records went out.
 DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent);
 
 // Waits up to 5 seconds for a lone "!" before a record.

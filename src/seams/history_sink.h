@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace dialset {
+#include "seams/command_events.h"
 
-enum class DeviceCommandKind { Read, Store };
+namespace dialset {
 
 // How a device command ended, as the user saw it.
 enum class EventOutcome {
@@ -30,14 +30,15 @@ struct DeviceEvent {
   std::vector<std::string> sent;
   int sentCount = 0;  // how many of `sent` went out
   EventOutcome outcome = EventOutcome::Failed;
-  // Verify's failure name, or the first message of a failure; empty otherwise.
+  // Verify's failure name, or the message the command gave as its reason; empty otherwise.
   std::string outcomeText;
   // Every message and question the command showed, in order, as "title|prompt".
   std::vector<std::string> messages;
 };
 
-// Where the device commands tell what happened. Recording must never change
-// a command: an implementation swallows its own failures and reports them
+// Where the history keeps what a device command did (history/history_recorder.h
+// builds the event from the command's events). Recording must never change a
+// command: an implementation swallows its own failures and reports them
 // elsewhere, and is called only after the command has ended.
 class HistorySink {
  public:

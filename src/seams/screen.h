@@ -12,12 +12,24 @@ constexpr const char* kPcSoftVersionText = "Version 24.2\r\n\r\n   ";
 
 enum class PaletteList { Store, Read };  // ComboStorePalette, ComboReadPalette
 
-// The window as the commands see it. Reading an area gives the values it
-// holds; writing one sets them, and the window shows them.
-class Screen {
+// Where modal messages go: OK only, without an icon.
+class MessageView {
  public:
-  virtual ~Screen() = default;
+  virtual ~MessageView() = default;
+  virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
+  // The same message with a reason underneath it (a "Show Details" part),
+  // for the technician who wants to know why; the prompt is unchanged.
+  virtual void ShowMessage(std::string_view prompt, std::string_view title,
+                           std::string_view detail) = 0;
+};
 
+// What the commands ask of the window, and where the commands that are not
+// device commands (Verify, the palettes) show their messages. The device
+// commands show everything else through their events (seams/command_events.h).
+// Reading an area gives the values it holds; writing one sets them, and the
+// window shows them.
+class Screen : public MessageView {
+ public:
   // The Green Area gives its date as list indexes, the Yellow Area as texts;
   // each light comes with its colour.
   virtual UnitConfiguration ReadArea(Area area) = 0;
@@ -26,18 +38,8 @@ class Screen {
   // they are: only start-up and Cancel Green Area set them.
   virtual void WriteArea(Area area, const UnitConfiguration& config) = 0;
 
-  // The status line LabelStatus.
-  virtual void SetStatus(std::string_view text) = 0;
-  // Modal messages without an icon: OK only, or Yes and No (true for Yes).
-  virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
-  // The same message with a reason underneath it (a "Show Details" part),
-  // for the technician who wants to know why; the prompt is unchanged.
-  virtual void ShowMessage(std::string_view prompt, std::string_view title,
-                           std::string_view detail) = 0;
+  // Yes and No (true for Yes).
   virtual bool AskYesNo(std::string_view prompt, std::string_view title) = 0;
-
-  // The eight command buttons together; EXIT is never disabled.
-  virtual void SetCommandsEnabled(bool enabled) = 0;
 
   // The chosen item of ComboCOMPORT: 0 for "COM Select", n for COMn, -1 when
   // no item is chosen.
@@ -45,16 +47,8 @@ class Screen {
   // The chosen item of a palette list: 0 for the title, n for palette n, -1 for none.
   virtual int PaletteListIndex(PaletteList list) = 0;
 
-  // TxtDeviceSoftVersion keeps at most 12 characters; TxtPCSoftVersion holds
-  // "Version 24.2" followed by line breaks and blanks.
-  virtual std::string DeviceSoftVersion() = 0;
-  virtual void SetDeviceSoftVersion(std::string_view text) = 0;
+  // TxtPCSoftVersion: "Version 24.2" followed by line breaks and blanks.
   virtual std::string PcSoftVersion() = 0;
-
-  // Activity indicators.
-  virtual IndicatorFlags& Indicators() = 0;
-  virtual void SetIndicatorVisible(IndicatorElement element, bool visible) = 0;
-  virtual void PlaceYellowHand(int leftTwips) = 0;
 };
 
 }  // namespace dialset

@@ -33,20 +33,22 @@ class MainWindow : public QMainWindow, public Screen {
   // Screen
   UnitConfiguration ReadArea(Area area) override;
   void WriteArea(Area area, const UnitConfiguration& config) override;
-  void SetStatus(std::string_view text) override;
   void ShowMessage(std::string_view prompt, std::string_view title) override;
   void ShowMessage(std::string_view prompt, std::string_view title,
                    std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
-  void SetCommandsEnabled(bool enabled) override;
   int PortListIndex() override;
   int PaletteListIndex(PaletteList list) override;
-  std::string DeviceSoftVersion() override;
-  void SetDeviceSoftVersion(std::string_view text) override;
   std::string PcSoftVersion() override;
-  IndicatorFlags& Indicators() override { return flags_; }
-  void SetIndicatorVisible(IndicatorElement element, bool visible) override;
-  void PlaceYellowHand(int leftTwips) override;
+
+  // What a device command's events set (window/command_view.h renders them).
+  void SetStatus(std::string_view text);
+  void SetCommandsEnabled(bool enabled);
+  std::string DeviceSoftVersion();
+  void SetDeviceSoftVersion(std::string_view text);
+  IndicatorFlags& Indicators() { return flags_; }
+  void SetIndicatorVisible(IndicatorElement element, bool visible);
+  void PlaceYellowHand(int leftTwips);
 
   // One tick of the 100 ms timer: raises the poll tick and moves the indicators.
   void Tick();

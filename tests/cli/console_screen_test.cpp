@@ -53,14 +53,44 @@ TEST_F(ConsoleScreenTest, MessagesAndStatusesBecomeTrimmedLines) {
 TEST_F(ConsoleScreenTest, OnATerminalTheStatusIsRedrawnInPlaceWithABarForRecords) {
   {
     ConsoleScreen screen(file_.get(), true);
-    screen.SetStatus("Uploading Data..");
-    screen.SetStatus("Uploading Parameter Nr = 6");
+    screen.OnCommandEvent(command_event::Status{"Uploading Data.."});
+    screen.OnCommandEvent(command_event::Status{"Uploading Parameter Nr = 6"});
+    screen.OnCommandEvent(command_event::Progress{ProgressPhase::RecordReceived, 6, 24});
     screen.ShowMessage("  VERIFY SUCEEDED !  ", "Verify");
   }
   EXPECT_EQ(Written(),
             "\r\033[KUploading Data.."
             "\r\033[KUploading Parameter Nr = 6 [######..................] 6/24"
             "\r\033[KVerify: VERIFY SUCEEDED !\n");
+}
+
+// The bar comes from the progress event alone: a status that names a record
+// draws none by itself, and a log (no terminal) gets no bar at all.
+TEST_F(ConsoleScreenTest, TheBarFollowsTheProgressEventNotTheStatusText) {
+  {
+    ConsoleScreen screen(file_.get(), true);
+    screen.OnCommandEvent(command_event::Status{"Uploading Parameter Nr = 7"});
+    screen.OnCommandEvent(command_event::Status{"Downloading Data"});
+    screen.OnCommandEvent(command_event::Progress{ProgressPhase::DownloadRequested, 0, 0});
+    screen.OnCommandEvent(command_event::Status{"Downloading Parameter Nr = 24"});
+    screen.OnCommandEvent(command_event::Progress{ProgressPhase::RecordSending, 24, 24});
+  }
+  EXPECT_EQ(Written(),
+            "\r\033[KUploading Parameter Nr = 7"
+            "\r\033[KDownloading Data"
+            "\r\033[KDownloading Parameter Nr = 24 [########################] 24/24"
+            "\r\033[K");
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log{std::tmpfile(), &std::fclose};
+  {
+    ConsoleScreen screen(log.get(), false);
+    screen.OnCommandEvent(command_event::Status{"Uploading Parameter Nr = 3"});
+    screen.OnCommandEvent(command_event::Progress{ProgressPhase::RecordReceived, 3, 24});
+  }
+  std::rewind(log.get());
+  char buffer[128] = {};
+  const size_t read = std::fread(buffer, 1, sizeof buffer - 1, log.get());
+  EXPECT_EQ(std::string(buffer, read), "Uploading Parameter Nr = 3\n");
 }
 
 TEST_F(ConsoleScreenTest, TheAreasAndTheVersionBoxKeepWhatTheWindowWouldKeep) {

@@ -85,7 +85,11 @@ class CommandTest : public ::testing::Test {
     link = std::make_unique<MutableLink>(*memoryLink);
   }
 
-  DeviceCommandContext Context() { return {screen, *link, host, state, folder}; }
+  DeviceCommandContext Context() {
+    DeviceCommandContext c{screen, *link, host, state, folder};
+    c.events.Subscribe(screen);
+    return c;
+  }
 
   std::string PortFile() const {
     std::ifstream in(folder / "CommPort", std::ios::binary);

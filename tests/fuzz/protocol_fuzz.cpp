@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_publisher.h"
+#include "commands/link_reporter.h"
+#include "commands/store_download.h"
 #include "fuzz_require.h"
 #include "line_script.h"
 #include "link/protocol.h"
@@ -69,13 +72,34 @@ size_t MarksIn(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '!'));
 }
 
+// The version exchange with the status a command shows at its request.
+VersionAnswer ReadDeviceVersion(LinkContext& c, double limit, std::string_view requestStatus) {
+  static_cast<LinkReporter&>(c.observer).versionRequestStatus = requestStatus;
+  return dialset::ReadDeviceVersion(c, limit);
+}
+
+// The download with the messages, the status and the flags a store shows
+// around it (its time-out messages are the store's).
+DownloadResult DownloadParameterList(LinkContext& c) {
+  int sent = 0;
+  return DownloadWithMessages(static_cast<LinkReporter&>(c.observer).Publisher(), c, sent);
+}
+
 struct Run {
   test::SimHost host;
   test::RecordingScreen screen;
   ParameterList list = StartingList();
   const ParameterList before = list;
   ScriptLink link;
-  LinkContext context{link, host, screen, list};
+  // The operations' steps and the store's download messages, shown as a
+  // device command shows them.
+  CommandPublisher events = [this] {
+    CommandPublisher publisher;
+    publisher.Subscribe(screen);
+    return publisher;
+  }();
+  LinkReporter reporter{events};
+  LinkContext context{link, host, list, reporter};
   const bool pollTickAtStart;
 
   explicit Run(const ProtocolCase& c)

@@ -3,12 +3,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/command_fixture.h"
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
+#include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "model/defaults.h"
 
@@ -34,7 +36,8 @@ class HistoryTest : public CommandTest {
 
   DeviceCommandContext Recorded() {
     DeviceCommandContext c = Context();
-    c.history = &History();
+    recorder.emplace(History(), folder);
+    c.events.Subscribe(*recorder);
     return c;
   }
   void Read() {
@@ -71,6 +74,7 @@ class HistoryTest : public CommandTest {
   std::filesystem::path DbFile() const { return folder / HistoryStore::kFileName; }
 
   std::unique_ptr<HistoryStore> history;
+  std::optional<HistoryRecorder> recorder;  // the history's listener of the last command
   std::vector<std::string> problems;
 };
 

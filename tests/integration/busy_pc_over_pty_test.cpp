@@ -122,7 +122,11 @@ class BusyPcOverPtyTest : public PtyTest {
     PtyTest::TearDown();
   }
 
-  DeviceCommandContext Context() { return {screen_, *link_, host_, state_, folder_}; }
+  DeviceCommandContext Context() {
+    DeviceCommandContext c{screen_, *link_, host_, state_, folder_};
+    c.events.Subscribe(screen_);
+    return c;
+  }
 
   UnitConfiguration YellowOfKnownRecords() const {
     ParameterList list;

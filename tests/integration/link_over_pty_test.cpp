@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "commands/command_publisher.h"
+#include "commands/link_reporter.h"
+#include "commands/store_download.h"
 #include "device_model.h"
 #include "device_state_file.h"
 #include "link/protocol.h"
@@ -52,10 +55,27 @@ class LinkOverPtyTest : public PtyTest {
     PtyTest::TearDown();
   }
 
-  LinkContext Context() { return {*link_, host_, screen_, list_}; }
+  // The protocol's steps shown as a device command shows them.
+  LinkContext Context() { return {*link_, host_, list_, reporter_}; }
+
+  VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
+                                  std::string_view requestStatus) {
+    reporter_.versionRequestStatus = requestStatus;
+    return dialset::ReadDeviceVersion(c, limitSeconds);
+  }
+  DownloadResult DownloadParameterList(LinkContext& c) {
+    int sent = 0;
+    return DownloadWithMessages(events_, c, sent);
+  }
 
   std::unique_ptr<QtSerialLink> link_;
   ParameterList list_;
+  CommandPublisher events_ = [this] {
+    CommandPublisher publisher;
+    publisher.Subscribe(screen_);
+    return publisher;
+  }();
+  LinkReporter reporter_{events_};
 };
 
 TEST_F(LinkOverPtyTest, VersionExchangeAndACompleteUpload) {

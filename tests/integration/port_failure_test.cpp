@@ -61,6 +61,7 @@ class PortFailureTest : public PtyTest {
   void Read(int port) {
     screen_.portListIndex = port;
     DeviceCommandContext c{screen_, *link_, host_, state_, folder_};
+    c.events.Subscribe(screen_);
     ReadFromDevice(c);
   }
 

@@ -21,6 +21,13 @@ declare -A allowed=(
   [app]="model seams link commands palettes window history app"
 )
 
+# Headers a folder may not include although their folder is below it: the
+# link reports what happens and shows nothing, so the screen seam is none of
+# its business.
+declare -A forbidden=(
+  [link]="seams/screen.h"
+)
+
 status=0
 for dir in "$src"/*/; do
   folder=$(basename "$dir")
@@ -33,6 +40,11 @@ for dir in "$src"/*/; do
   while IFS=: read -r file _ included; do
     target=${included%%/*}
     [[ -d $src/$target ]] || continue
+    if [[ " ${forbidden[$folder]:-} " == *" $included "* ]]; then
+      echo "${file#"$src"/} includes $included, which src/$folder may not include"
+      status=1
+      continue
+    fi
     if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
       echo "${file#"$src"/} includes $included, against the layers"
       status=1

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_publisher.h"
+#include "commands/link_reporter.h"
+#include "commands/store_download.h"
 #include "device_model.h"
 #include "link/protocol.h"
 #include "support/memory_link.h"
@@ -35,7 +38,25 @@ class ProtocolTest : public ::testing::Test {
   }
   void Connect(sim::Fault fault, int arg = 0) { Connect(Options(fault, arg)); }
 
-  LinkContext Context() { return {*link, host, screen, list}; }
+  // The protocol's steps shown as a device command shows them, on the
+  // recording screen.
+  LinkContext Context() { return {*link, host, list, reporter}; }
+
+  // The version exchange with the status a command shows at its request.
+  VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
+                                  std::string_view requestStatus) {
+    reporter.versionRequestStatus = requestStatus;
+    return dialset::ReadDeviceVersion(c, limitSeconds);
+  }
+  // The download with the messages, the status and the flags a store shows
+  // around it (its time-out messages are the store's).
+  DownloadResult DownloadParameterList(LinkContext& c) {
+    int sent = 0;
+    return DownloadWithMessages(events, c, sent);
+  }
+  DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
+    return DownloadWithMessages(events, c, recordsSent);
+  }
 
   // The times at which `bytes` was sent, piece by piece.
   std::vector<double> TimesSent(const std::string& bytes) const {
@@ -47,6 +68,12 @@ class ProtocolTest : public ::testing::Test {
 
   SimHost host;
   RecordingScreen screen;
+  CommandPublisher events = [this] {
+    CommandPublisher publisher;
+    publisher.Subscribe(screen);
+    return publisher;
+  }();
+  LinkReporter reporter{events};
   ParameterList list;
   std::unique_ptr<sim::DeviceModel> device;
   std::unique_ptr<MemoryLink> link;

@@ -1,5 +1,7 @@
 #include "support/recording_screen.h"
 
+#include <variant>
+
 #include "model/defaults.h"
 #include "model/field_table.h"
 
@@ -41,6 +43,29 @@ void RecordingScreen::WriteArea(Area area, const UnitConfiguration& config) {
     target.MonthIndex = before.MonthIndex;
     target.DateIndex = before.DateIndex;
   }
+}
+
+void RecordingScreen::OnCommandEvent(const CommandEvent& event) {
+  namespace e = command_event;
+  if (const auto* status = std::get_if<e::Status>(&event)) {
+    SetStatus(status->text);
+  } else if (const auto* activity = std::get_if<e::Activity>(&event)) {
+    FlagOf(flags, activity->flag) = activity->raised;
+  } else if (const auto* shown = std::get_if<e::IndicatorShown>(&event)) {
+    visible[shown->element] = shown->visible;
+  } else if (const auto* dots = std::get_if<e::DotsRestarted>(&event)) {
+    (dots->dots == IndicatorElement::ReadDots ? flags.ReadDotIndex : flags.StoreDotIndex) = 0;
+  } else if (const auto* hand = std::get_if<e::YellowHandPlaced>(&event)) {
+    yellowHandLeft = hand->leftTwips;
+  } else if (const auto* enabled = std::get_if<e::CommandsEnabled>(&event)) {
+    SetCommandsEnabled(enabled->enabled);
+  } else if (const auto* message = std::get_if<e::Message>(&event)) {
+    ShowMessage(message->prompt, message->title, message->detail);
+  } else if (const auto* version = std::get_if<e::UnitVersion>(&event)) {
+    SetDeviceSoftVersion(version->text);
+  }
+  // A question was recorded when it was asked (AskYesNo); the records, the
+  // port and the outcome are the history's business.
 }
 
 void RecordingScreen::SetStatus(std::string_view text) {

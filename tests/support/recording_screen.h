@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "seams/command_events.h"
 #include "seams/screen.h"
 
 namespace dialset::test {
 
-// A Screen that keeps both areas as configurations and records, in order,
-// every status text, message and question shown. Questions are answered from
-// a script (Yes when the script is empty).
-class RecordingScreen : public Screen {
+// A Screen that keeps both areas as configurations and, subscribed to a
+// device command's events, records in order every status text, message and
+// question shown. Questions are answered from a script (Yes when the script
+// is empty).
+class RecordingScreen : public Screen, public CommandListener {
  public:
   RecordingScreen();
 
@@ -48,24 +50,22 @@ class RecordingScreen : public Screen {
 
   UnitConfiguration ReadArea(Area area) override;
   void WriteArea(Area area, const UnitConfiguration& config) override;
-  void SetStatus(std::string_view text) override;
+  void OnCommandEvent(const CommandEvent& event) override;
+
+  void SetStatus(std::string_view text);
   void ShowMessage(std::string_view prompt, std::string_view title) override;
   void ShowMessage(std::string_view prompt, std::string_view title,
                    std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
-  void SetCommandsEnabled(bool enabled) override;
+  void SetCommandsEnabled(bool enabled);
   int PortListIndex() override { return portListIndex; }
   int PaletteListIndex(PaletteList list) override {
     return list == PaletteList::Store ? storePaletteIndex : readPaletteIndex;
   }
-  std::string DeviceSoftVersion() override { return deviceSoftVersion; }
-  void SetDeviceSoftVersion(std::string_view text) override;
+  std::string DeviceSoftVersion() { return deviceSoftVersion; }
+  void SetDeviceSoftVersion(std::string_view text);
   std::string PcSoftVersion() override { return pcSoftVersion; }
-  IndicatorFlags& Indicators() override { return flags; }
-  void SetIndicatorVisible(IndicatorElement element, bool isVisible) override {
-    visible[element] = isVisible;
-  }
-  void PlaceYellowHand(int leftTwips) override { yellowHandLeft = leftTwips; }
+  IndicatorFlags& Indicators() { return flags; }
 };
 
 }  // namespace dialset::test
