@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <string>
 #include <string_view>
+
+#include "model/versions.h"
 
 namespace dialset {
 
@@ -35,7 +38,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(std::span<const char* const> 
   if (arguments.empty()) return std::nullopt;
   if (arguments.size() == 1) {
     const std::string_view only = arguments[0];
-    if (only == "--version") return CommandLineAnswer{0, "DialSet " DIALSET_VERSION "\n", {}};
+    if (only == "--version")
+      return CommandLineAnswer{0, "DialSet " + std::string(kProgramVersion) + "\n", {}};
     if (only == "--help") return CommandLineAnswer{0, std::string(kUsage) + std::string(kHelp), {}};
   }
   const std::string why = arguments.size() > 1

@@ -3,12 +3,14 @@
 #include <string_view>
 
 #include "model/unit_configuration.h"
+#include "model/versions.h"
 #include "seams/indicator_state.h"
 
 namespace dialset {
 
-// The text of TxtPCSoftVersion: the version, then line breaks and blanks.
-constexpr const char* kPcSoftVersionText = "Version 24.2\r\n\r\n   ";
+// The text of TxtPCSoftVersion: the version a unit must report, then line
+// breaks and blanks.
+inline const std::string kPcSoftVersionText = std::string(kUnitSoftVersion) + "\r\n\r\n   ";
 
 enum class PaletteList { Store, Read };  // ComboStorePalette, ComboReadPalette
 
@@ -47,7 +49,7 @@ class Screen : public MessageView {
   // The chosen item of a palette list: 0 for the title, n for palette n, -1 for none.
   virtual int PaletteListIndex(PaletteList list) = 0;
 
-  // TxtPCSoftVersion: "Version 24.2" followed by line breaks and blanks.
+  // TxtPCSoftVersion: kPcSoftVersionText.
   virtual std::string PcSoftVersion() = 0;
 };
 

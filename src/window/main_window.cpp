@@ -14,6 +14,7 @@
 #include "model/colours.h"
 #include "model/defaults.h"
 #include "model/field_comparisons.h"
+#include "model/versions.h"
 #include "window/area_commands.h"
 #include "window/message_box.h"
 #include "window/qt_colours.h"
@@ -58,7 +59,8 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   // No maximise button and no close box: EXIT is the way out.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
-  setWindowTitle(QStringLiteral("DialSet   Version 24.2"));
+  setWindowTitle(QStringLiteral("DialSet   Version ") +
+                 QString::fromLatin1(kProgramVersion.data(), kProgramVersion.size()));
   QFont small = font();
   small.setPointSize(8);
   setFont(small);

@@ -394,7 +394,8 @@ void BuildTopBand(QWidget& area, WindowControls& c) {
   MakeLabel(area, QStringLiteral("PC  Soft Version"), {9120, 1320, 2160, 240});
   c.pcSoftVersion =
       Place(new QPlainTextEdit(&area), {9120, 1560, 2160, kBoxHeight}, "TxtPCSoftVersion");
-  c.pcSoftVersion->setPlainText(QString::fromLatin1(kPcSoftVersionText));
+  c.pcSoftVersion->setPlainText(
+      QString::fromLatin1(kPcSoftVersionText.data(), kPcSoftVersionText.size()));
   c.pcSoftVersion->setReadOnly(true);
   c.pcSoftVersion->setFocusPolicy(Qt::NoFocus);
   c.pcSoftVersion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fault_mode.h"
+#include "model/versions.h"
 
 namespace dialset::sim {
 
@@ -16,7 +17,7 @@ constexpr int kDeviceRecordLength = 24;
 using DeviceRecords = std::array<std::string, kDeviceRecordCount>;
 
 struct DeviceOptions {
-  std::string version = "Version 24.2";
+  std::string version{kUnitSoftVersion};
   // The pause before the "!" that answers "?": short, as a unit answers
   // within a character's time.
   double answerSeconds = 0.001;

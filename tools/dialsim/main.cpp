@@ -44,7 +44,7 @@ void PrintHelp() {
       "  --state FILE      keep the 24 records in FILE across runs (read at start,\n"
       "                    written after every complete download); without it the\n"
       "                    device starts from default records every time\n"
-      "  --version TEXT    the software version the device reports (\"Version 24.2\")\n"
+      "  --version TEXT    the software version the device reports (\"%s\")\n"
       "  --answer MS       pause before the \"!\" that answers \"?\", in milliseconds (1)\n"
       "  --gap MS          pause before the version record, between upload records\n"
       "                    and before each \"!\" of a download, in milliseconds (35)\n"
@@ -62,7 +62,7 @@ void PrintHelp() {
       "left in place: SIGUSR1 unplugs the unit (nothing answers, what the PC sends\n"
       "is lost); SIGUSR2 plugs in the next unit, a fresh one that holds default\n"
       "records (written to the --state file at once).\n",
-      FaultModeHelp().c_str());
+      std::string(dialset::kUnitSoftVersion).c_str(), FaultModeHelp().c_str());
 }
 
 std::optional<Arguments> Parse(int argc, char** argv) {
