@@ -15,14 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_publisher.h"
-#include "commands/link_reporter.h"
-#include "commands/store_download.h"
 #include "fuzz_require.h"
 #include "line_script.h"
 #include "link/protocol.h"
 #include "script_link.h"
 #include "support/recording_screen.h"
+#include "support/shown_protocol.h"
 #include "support/sim_host.h"
 
 namespace dialset::fuzz {
@@ -72,19 +70,6 @@ size_t MarksIn(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '!'));
 }
 
-// The version exchange with the status a command shows at its request.
-VersionAnswer ReadDeviceVersion(LinkContext& c, double limit, std::string_view requestStatus) {
-  static_cast<LinkReporter&>(c.observer).versionRequestStatus = requestStatus;
-  return dialset::ReadDeviceVersion(c, limit);
-}
-
-// The download with the messages, the status and the flags a store shows
-// around it (its time-out messages are the store's).
-DownloadResult DownloadParameterList(LinkContext& c) {
-  int sent = 0;
-  return DownloadWithMessages(static_cast<LinkReporter&>(c.observer).Publisher(), c, sent);
-}
-
 struct Run {
   test::SimHost host;
   test::RecordingScreen screen;
@@ -93,13 +78,8 @@ struct Run {
   ScriptLink link;
   // The operations' steps and the store's download messages, shown as a
   // device command shows them.
-  CommandPublisher events = [this] {
-    CommandPublisher publisher;
-    publisher.Subscribe(screen);
-    return publisher;
-  }();
-  LinkReporter reporter{events};
-  LinkContext context{link, host, list, reporter};
+  test::ShownProtocol shown{screen};
+  LinkContext context = shown.Context(link, host, list);
   const bool pollTickAtStart;
 
   explicit Run(const ProtocolCase& c)
@@ -238,7 +218,7 @@ void CheckOneRequest(const Run& r, const std::string& request) {
 }
 
 const char* CheckReadDeviceVersion(Run& r, double limit) {
-  const VersionAnswer answer = ReadDeviceVersion(r.context, limit, "asked");
+  const VersionAnswer answer = r.shown.ReadDeviceVersion(r.context, limit, "asked");
   const double took = r.host.Now();
   const auto& taken = r.link.taken;
   FUZZ_REQUIRE(took <= limit + kSlack);
@@ -386,7 +366,7 @@ const char* CheckUpload(Run& r) {
 }
 
 const char* CheckDownload(Run& r) {
-  const DownloadResult result = DownloadParameterList(r.context);
+  const DownloadResult result = r.shown.DownloadParameterList(r.context);
   const double took = r.host.Now();
   const ScriptLink& link = r.link;
   const auto& sent = link.sent;

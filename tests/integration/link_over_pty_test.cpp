@@ -8,9 +8,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "commands/command_publisher.h"
-#include "commands/link_reporter.h"
-#include "commands/store_download.h"
 #include "device_model.h"
 #include "device_state_file.h"
 #include "link/protocol.h"
@@ -19,6 +16,7 @@
 #include "pty_support.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
+#include "support/shown_protocol.h"
 
 namespace dialset::test {
 namespace {
@@ -56,26 +54,16 @@ class LinkOverPtyTest : public PtyTest {
   }
 
   // The protocol's steps shown as a device command shows them.
-  LinkContext Context() { return {*link_, host_, list_, reporter_}; }
-
+  LinkContext Context() { return shown_.Context(*link_, host_, list_); }
   VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
                                   std::string_view requestStatus) {
-    reporter_.versionRequestStatus = requestStatus;
-    return dialset::ReadDeviceVersion(c, limitSeconds);
+    return shown_.ReadDeviceVersion(c, limitSeconds, requestStatus);
   }
-  DownloadResult DownloadParameterList(LinkContext& c) {
-    int sent = 0;
-    return DownloadWithMessages(events_, c, sent);
-  }
+  DownloadResult DownloadParameterList(LinkContext& c) { return shown_.DownloadParameterList(c); }
 
   std::unique_ptr<QtSerialLink> link_;
   ParameterList list_;
-  CommandPublisher events_ = [this] {
-    CommandPublisher publisher;
-    publisher.Subscribe(screen_);
-    return publisher;
-  }();
-  LinkReporter reporter_{events_};
+  ShownProtocol shown_{screen_};
 };
 
 TEST_F(LinkOverPtyTest, VersionExchangeAndACompleteUpload) {

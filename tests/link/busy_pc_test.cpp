@@ -92,7 +92,7 @@ TEST_F(BusyPcTest, ANoisyRecordShiftsWhatFollowsAndTheMarkerCheckCatchesIt) {
   // on their places, and the 25th piece is not the end marker.
   Connect();
   NoisyLink noisy(*link, 4 * kRecordLength + 10);
-  LinkContext c{noisy, host, list, reporter};
+  LinkContext c = shown.Context(noisy, host, list);
   EXPECT_EQ(UploadParameterList(c), UploadResult::OutOfOrder);
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(list[n], device->Records()[n - 1]) << n;
   EXPECT_NE(list[5], device->Records()[4]);

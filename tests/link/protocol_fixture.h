@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_publisher.h"
-#include "commands/link_reporter.h"
-#include "commands/store_download.h"
 #include "device_model.h"
 #include "link/protocol.h"
 #include "support/memory_link.h"
 #include "support/recording_screen.h"
+#include "support/shown_protocol.h"
 #include "support/sim_host.h"
 
 namespace dialset::test {
@@ -40,22 +38,14 @@ class ProtocolTest : public ::testing::Test {
 
   // The protocol's steps shown as a device command shows them, on the
   // recording screen.
-  LinkContext Context() { return {*link, host, list, reporter}; }
-
-  // The version exchange with the status a command shows at its request.
+  LinkContext Context() { return shown.Context(*link, host, list); }
   VersionAnswer ReadDeviceVersion(LinkContext& c, double limitSeconds,
                                   std::string_view requestStatus) {
-    reporter.versionRequestStatus = requestStatus;
-    return dialset::ReadDeviceVersion(c, limitSeconds);
+    return shown.ReadDeviceVersion(c, limitSeconds, requestStatus);
   }
-  // The download with the messages, the status and the flags a store shows
-  // around it (its time-out messages are the store's).
-  DownloadResult DownloadParameterList(LinkContext& c) {
-    int sent = 0;
-    return DownloadWithMessages(events, c, sent);
-  }
+  DownloadResult DownloadParameterList(LinkContext& c) { return shown.DownloadParameterList(c); }
   DownloadResult DownloadParameterList(LinkContext& c, int& recordsSent) {
-    return DownloadWithMessages(events, c, recordsSent);
+    return shown.DownloadParameterList(c, recordsSent);
   }
 
   // The times at which `bytes` was sent, piece by piece.
@@ -68,12 +58,7 @@ class ProtocolTest : public ::testing::Test {
 
   SimHost host;
   RecordingScreen screen;
-  CommandPublisher events = [this] {
-    CommandPublisher publisher;
-    publisher.Subscribe(screen);
-    return publisher;
-  }();
-  LinkReporter reporter{events};
+  ShownProtocol shown{screen};
   ParameterList list;
   std::unique_ptr<sim::DeviceModel> device;
   std::unique_ptr<MemoryLink> link;
