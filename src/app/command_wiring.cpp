@@ -14,15 +14,17 @@
 namespace dialset {
 
 void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
-                  const std::filesystem::path& folder, HistoryStore* history) {
+                  const std::filesystem::path& folder, HistoryStore* history,
+                  std::vector<CommandListener*> followers) {
   // Each command renders in the window and, with a history, is kept in it.
-  const auto run = [&window, &link, &host, &state, folder,
-                    history](DeviceOutcome (*command)(DeviceCommandContext&)) {
+  const auto run = [&window, &link, &host, &state, folder, history,
+                    followers](DeviceOutcome (*command)(DeviceCommandContext&)) {
     DeviceCommandContext c{window, link, host, state, folder};
     WindowCommandView view(window);
     c.events.Subscribe(view);
     std::optional<HistoryRecorder> recorder;
     if (history) c.events.Subscribe(recorder.emplace(*history, folder));
+    for (CommandListener* follower : followers) c.events.Subscribe(*follower);
     command(c);
   };
   WindowCommands commands;

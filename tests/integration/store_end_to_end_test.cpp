@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "app/command_wiring.h"
 #include "device_state_file.h"
@@ -42,8 +45,56 @@ void PrintTo(const Shown& s, std::ostream* os) {
   *os << '"' << s.title << "\" | \"" << s.prompt << '"';
 }
 
+// What one device command told through its events, and nothing else.
+struct Heard {
+  DeviceCommandKind command = DeviceCommandKind::Read;
+  std::vector<Shown> shown;  // messages and questions, in order
+  std::vector<std::string> received;
+  std::vector<std::string> sent;
+  int sentCount = 0;
+  std::string unitVersion;
+  std::string lastStatus;
+  std::optional<DeviceOutcome> outcome;
+};
+
+// Follows the device commands from outside the window, by their events alone.
+class EventsOnly : public CommandListener {
+ public:
+  std::vector<Heard> commands;
+
+  void OnCommandEvent(const CommandEvent& event) override {
+    namespace e = command_event;
+    if (const auto* started = std::get_if<e::Started>(&event)) {
+      commands.emplace_back().command = started->command;
+      return;
+    }
+    if (commands.empty()) {
+      ADD_FAILURE() << "an event before any command started";
+      return;
+    }
+    Heard& now = commands.back();
+    if (const auto* message = std::get_if<e::Message>(&event)) {
+      now.shown.push_back({message->prompt, message->title});
+    } else if (const auto* question = std::get_if<e::Question>(&event)) {
+      now.shown.push_back({question->prompt, question->title});
+    } else if (const auto* received = std::get_if<e::RecordsReceived>(&event)) {
+      now.received = received->records;
+    } else if (const auto* sent = std::get_if<e::RecordsSent>(&event)) {
+      now.sent = sent->records;
+      now.sentCount = sent->count;
+    } else if (const auto* version = std::get_if<e::UnitVersion>(&event)) {
+      now.unitVersion = version->text;
+    } else if (const auto* status = std::get_if<e::Status>(&event)) {
+      now.lastStatus = status->text;
+    } else if (const auto* ended = std::get_if<e::Ended>(&event)) {
+      now.outcome = ended->outcome;
+    }
+  }
+};
+
 // One run of the program: a window with its own host, link, state and
-// history, in the shared working folder. Questions are answered Yes.
+// history, in the shared working folder. Questions are answered Yes; a
+// follower hears every device command's events.
 struct ProgramRun {
   explicit ProgramRun(const fs::path& folder)
       : link(folder),
@@ -57,7 +108,7 @@ struct ProgramRun {
                   shown.push_back({m.prompt, m.title});
                   return true;
                 }}) {
-    WireCommands(window, link, host, state, folder, &history);
+    WireCommands(window, link, host, state, folder, &history, {&follower});
     window.show();
   }
 
@@ -74,6 +125,7 @@ struct ProgramRun {
   DeviceState state;
   std::vector<Shown> shown;
   bool ended = false;
+  EventsOnly follower;
   MainWindow window;
 };
 
@@ -141,6 +193,47 @@ TEST_F(StoreEndToEndTest, StoredValuesReachTheUnitAndAreProvedByReadingBack) {
   EXPECT_EQ(second.window.ReadArea(Area::Yellow), yellow);
   EXPECT_EQ(second.window.DeviceSoftVersion(), "Version 24.2");
   EXPECT_FALSE(second.link.IsOpen());
+}
+
+// Whatever follows the commands from outside (a ward plan, a team's sync)
+// learns from the events alone what the window showed and what the unit holds.
+TEST_F(StoreEndToEndTest, AFollowerOfTheEventsLearnsWhatTheWindowShowed) {
+  ProgramRun run(folder_);
+  QTest::keyClicks(run.Control<QLineEdit>("TxtNewRoomNr"), "311");
+  QTest::keyClicks(run.Control<QLineEdit>("TxtNewSerialNr"), "SN-7");
+  run.Control<QPushButton>("CmdStoreNextValues")->click();
+  run.Control<QPushButton>("CmdReadDevice")->click();
+
+  const auto held = sim::LoadDeviceRecords(dialsim_->StatePath());
+  ASSERT_TRUE(held.has_value());
+  const std::vector<std::string> unitHolds(held->begin(), held->end());
+  const std::vector<Heard>& heard = run.follower.commands;
+  ASSERT_EQ(heard.size(), 2u);
+  const Heard& store = heard[0];
+  const Heard& read = heard[1];
+  EXPECT_EQ(store.command, DeviceCommandKind::Store);
+  EXPECT_EQ(store.outcome, DeviceOutcome::Done);
+  EXPECT_EQ(store.sent, unitHolds) << "the records the unit received";
+  EXPECT_EQ(store.sentCount, kRecordCount);
+  EXPECT_EQ(store.received, unitHolds) << "the read-back";
+  EXPECT_EQ(read.command, DeviceCommandKind::Read);
+  EXPECT_EQ(read.outcome, DeviceOutcome::Done);
+  EXPECT_EQ(read.received, unitHolds);
+  EXPECT_TRUE(read.sent.empty());
+
+  // Every message and question the window showed, in its order, and no other.
+  std::vector<Shown> heardShown = store.shown;
+  heardShown.insert(heardShown.end(), read.shown.begin(), read.shown.end());
+  EXPECT_EQ(heardShown, run.shown);
+  ASSERT_FALSE(store.shown.empty());
+  EXPECT_EQ(store.shown.back().prompt, "  VERIFY SUCEEDED !  ");
+  // The version box and the status line say what the events said.
+  EXPECT_EQ(read.unitVersion, run.window.DeviceSoftVersion());
+  EXPECT_EQ(store.unitVersion, read.unitVersion);
+  EXPECT_EQ(QString::fromStdString(read.lastStatus), run.Control<QLabel>("LabelStatus")->text());
+  ParameterList list;
+  for (int n = 1; n <= kRecordCount; ++n) list[n] = read.received[n - 1];
+  EXPECT_EQ(UnpackToYellowArea(list), run.window.ReadArea(Area::Yellow));
 }
 
 TEST_F(StoreEndToEndTest, TheHistoryKeepsWhatTheUnitReceivedAndLoadsAReadAsCopyAndPasteWould) {
