@@ -38,28 +38,40 @@ std::optional<Schema> SchemaOf(const QSqlDatabase& db, QString& error) {
   return schema;
 }
 
-// What the statements make, read back from a database in memory: SQLite
-// keeps each statement's text as it was given, so the file's must match it
-// to the letter.
-const Schema& Expected() {
-  static const Schema expected = [] {
-    const QString name = QStringLiteral("schema-") + QUuid::createUuid().toString();
-    Schema made;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-      db.setDatabaseName(QStringLiteral(":memory:"));
-      if (db.open()) {
-        QSqlQuery make(db);
-        for (const QString& statement : HistorySchemaStatements()) make.exec(statement);
-        QString error;
-        made = SchemaOf(db, error).value_or(Schema{});
+// What the steps up to `version` make, read back from a database in memory:
+// SQLite keeps each statement's text as it was given (an added column is
+// written into its table's statement), so the file's must match it to the
+// letter. A new file runs every step, so a new file and an upgraded one hold
+// the same statements.
+Schema MadeBy(int version) {
+  const QString name = QStringLiteral("schema-") + QUuid::createUuid().toString();
+  Schema made;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (db.open()) {
+      QSqlQuery make(db);
+      for (const SchemaStep& step : HistorySchemaSteps()) {
+        if (step.version > version) break;
+        for (const QString& statement : step.statements) make.exec(statement);
       }
-      db.close();
+      QString error;
+      made = SchemaOf(db, error).value_or(Schema{});
     }
-    QSqlDatabase::removeDatabase(name);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return made;
+}
+
+const Schema& Expected(int version) {
+  static const std::vector<Schema> expected = [] {
+    std::vector<Schema> made;
+    for (int v = 0; v <= LatestSchemaVersion(); ++v) made.push_back(MadeBy(v));
     return made;
   }();
-  return expected;
+  static const Schema none;
+  return version >= 0 && version < static_cast<int>(expected.size()) ? expected[version] : none;
 }
 
 // A name from the file, fit for a message, stderr and a tooltip: printable
@@ -82,43 +94,116 @@ std::string Named(const QString& type, const QString& name) {
 
 }  // namespace
 
-const std::vector<QString>& HistorySchemaStatements() {
-  static const std::vector<QString> statements{
-      QStringLiteral("CREATE TABLE events ("
-                     " id INTEGER PRIMARY KEY,"
-                     " time_utc TEXT NOT NULL,"
-                     " time_local TEXT NOT NULL,"
-                     " command TEXT NOT NULL,"
-                     " port INTEGER NOT NULL,"
-                     " port_target TEXT NOT NULL,"
-                     " unit_version TEXT NOT NULL,"
-                     " facility TEXT NOT NULL,"
-                     " room TEXT NOT NULL,"
-                     " serial TEXT NOT NULL,"
-                     " sent_count INTEGER NOT NULL,"
-                     " outcome TEXT NOT NULL,"
-                     " outcome_text TEXT NOT NULL,"
-                     " messages TEXT NOT NULL)"),
-      QStringLiteral("CREATE TABLE records ("
-                     " event_id INTEGER NOT NULL REFERENCES events(id),"
-                     " direction TEXT NOT NULL CHECK (direction IN ('received', 'sent')),"
-                     " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 24),"
-                     " text TEXT NOT NULL,"
-                     " PRIMARY KEY (event_id, direction, number))"),
-      QStringLiteral("CREATE INDEX events_facility ON events(facility)"),
-      QStringLiteral("CREATE INDEX events_room ON events(room)"),
-      QStringLiteral("CREATE INDEX events_serial ON events(serial)"),
+const std::vector<SchemaStep>& HistorySchemaSteps() {
+  static const std::vector<SchemaStep> steps{
+      {1,
+       {
+           QStringLiteral("CREATE TABLE events ("
+                          " id INTEGER PRIMARY KEY,"
+                          " time_utc TEXT NOT NULL,"
+                          " time_local TEXT NOT NULL,"
+                          " command TEXT NOT NULL,"
+                          " port INTEGER NOT NULL,"
+                          " port_target TEXT NOT NULL,"
+                          " unit_version TEXT NOT NULL,"
+                          " facility TEXT NOT NULL,"
+                          " room TEXT NOT NULL,"
+                          " serial TEXT NOT NULL,"
+                          " sent_count INTEGER NOT NULL,"
+                          " outcome TEXT NOT NULL,"
+                          " outcome_text TEXT NOT NULL,"
+                          " messages TEXT NOT NULL)"),
+           QStringLiteral("CREATE TABLE records ("
+                          " event_id INTEGER NOT NULL REFERENCES events(id),"
+                          " direction TEXT NOT NULL CHECK (direction IN ('received', 'sent')),"
+                          " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 24),"
+                          " text TEXT NOT NULL,"
+                          " PRIMARY KEY (event_id, direction, number))"),
+           QStringLiteral("CREATE INDEX events_facility ON events(facility)"),
+           QStringLiteral("CREATE INDEX events_room ON events(room)"),
+           QStringLiteral("CREATE INDEX events_serial ON events(serial)"),
+       }},
+      // Events known beyond this PC: each has an id of its own that no other
+      // PC gives, the PC and the technician that made it, the plan row it
+      // stored when it did, and whether it was made here or taken from the
+      // team's server (and, when made here, whether the server has it).
+      // Events kept before this step were made here, by an unknown technician.
+      {2,
+       {
+           QStringLiteral("ALTER TABLE events ADD COLUMN uuid TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN pc TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN technician TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN plan_uuid TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN plan_row INTEGER NOT NULL DEFAULT 0"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN origin TEXT NOT NULL DEFAULT 'here'"
+                          " CHECK (origin IN ('here', 'team'))"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN synced INTEGER NOT NULL DEFAULT 0"
+                          " CHECK (synced IN (0, 1))"),
+           // A version 4 UUID for each event kept before, made by SQLite itself.
+           QStringLiteral(
+               "UPDATE events SET uuid = lower(hex(randomblob(4))) || '-' ||"
+               " lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2)"
+               " || '-' || substr('89ab', 1 + (abs(random()) % 4), 1) ||"
+               " substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6)))"
+               " WHERE uuid = ''"),
+           QStringLiteral("CREATE UNIQUE INDEX events_uuid ON events(uuid)"),
+           QStringLiteral("CREATE INDEX events_waiting ON events(synced) WHERE synced = 0"),
+           QStringLiteral("CREATE INDEX events_plan ON events(plan_uuid, plan_row)"),
+           // Where each team server's events were taken up to.
+           QStringLiteral("CREATE TABLE sync_state ("
+                          " server TEXT PRIMARY KEY,"
+                          " cursor TEXT NOT NULL,"
+                          " last_success_utc TEXT NOT NULL,"
+                          " last_failure_utc TEXT NOT NULL,"
+                          " last_failure TEXT NOT NULL)"),
+           // A ward's plan and its rows' states.
+           QStringLiteral("CREATE TABLE plans ("
+                          " id INTEGER PRIMARY KEY,"
+                          " uuid TEXT NOT NULL UNIQUE,"
+                          " name TEXT NOT NULL,"
+                          " plan_file TEXT NOT NULL,"
+                          " template TEXT NOT NULL,"
+                          " created_utc TEXT NOT NULL)"),
+           QStringLiteral(
+               "CREATE TABLE plan_rows ("
+               " plan_id INTEGER NOT NULL REFERENCES plans(id),"
+               " row_number INTEGER NOT NULL,"
+               " room TEXT NOT NULL,"
+               " serial TEXT NOT NULL,"
+               " state TEXT NOT NULL CHECK (state IN ('waiting', 'verified', 'failed', 'skipped')),"
+               " reason TEXT NOT NULL,"
+               " event_uuid TEXT NOT NULL,"
+               " changed_utc TEXT NOT NULL,"
+               " PRIMARY KEY (plan_id, row_number))"),
+       }},
   };
-  return statements;
+  return steps;
 }
 
-SchemaFinding FindSchema(const QSqlDatabase& db) {
+int LatestSchemaVersion() {
+  return HistorySchemaSteps().back().version;
+}
+
+std::string UpgradeSchema(QSqlDatabase& db, int from) {
+  QSqlQuery run(db);
+  for (const SchemaStep& step : HistorySchemaSteps()) {
+    if (step.version <= from) continue;
+    for (const QString& statement : step.statements)
+      if (!run.exec(statement)) return run.lastError().text().toStdString();
+  }
+  if (!run.exec(QStringLiteral("PRAGMA user_version = %1").arg(LatestSchemaVersion())))
+    return run.lastError().text().toStdString();
+  return {};
+}
+
+SchemaFinding FindSchema(const QSqlDatabase& db, int version) {
   QString error;
   const std::optional<Schema> found = SchemaOf(db, error);
   if (!found) return {SchemaKind::Unreadable, error.toStdString()};
   if (found->empty()) return {SchemaKind::Empty, {}};
-  const Schema& expected = Expected();
-  if (expected.empty()) return {SchemaKind::Unreadable, "cannot make the schema to compare with"};
+  const Schema& expected = Expected(version);
+  if (expected.empty() && version > 0)
+    return {SchemaKind::Unreadable, "cannot make the schema to compare with"};
   for (const auto& [name, object] : *found) {
     const auto ours = expected.find(name);
     if (ours == expected.end()) return {SchemaKind::Foreign, Named(object.type, name)};

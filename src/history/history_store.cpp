@@ -18,6 +18,7 @@
 #include "history/history_schema.h"
 #include "history/unit_text.h"
 #include "model/console_text.h"
+#include "model/technician.h"
 
 namespace dialset {
 
@@ -186,13 +187,18 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
     return Found::Failed;
   }
 
-  const SchemaFinding schema = FindSchema(db);
+  const SchemaFinding schema = FindSchema(db, found);
   switch (schema.kind) {
     case SchemaKind::Ours:
       if (found == kSchemaVersion) return Found::Ready;
-      why = "held DialSet's tables under schema version " + std::to_string(found);
-      return Found::NotOurs;
+      break;  // an older file of ours: upgraded below
     case SchemaKind::Foreign:
+      for (int v = 1; v <= kSchemaVersion; ++v) {
+        if (FindSchema(db, v).kind == SchemaKind::Ours) {
+          why = "held DialSet's tables under schema version " + std::to_string(found);
+          return Found::NotOurs;
+        }
+      }
       why = "held what DialSet does not make (" + schema.detail + ")";
       return Found::NotOurs;
     case SchemaKind::Unreadable:
@@ -202,22 +208,22 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
       break;
   }
 
-  // A new file: its tables and its schema version in one transaction.
+  // A new file gets its tables, an older one the steps it lacks, and either
+  // its schema version, in one transaction: a crash leaves it as it was.
   db.transaction();
-  QSqlQuery make(db);
-  for (const QString& statement : HistorySchemaStatements()) {
-    if (!make.exec(statement)) {
-      const std::string reason = Describe(make.lastError());
-      db.rollback();
-      Fail("cannot make the tables of " + File().string() + ": " + reason);
-      return Found::Failed;
-    }
+  std::string reason = UpgradeSchema(db, found);
+  if (reason.empty() && found > 0) {
+    // Every event kept before was made on this PC.
+    QSqlQuery mine(db);
+    mine.prepare(QStringLiteral("UPDATE events SET pc = ? WHERE pc = ''"));
+    mine.addBindValue(QString::fromStdString(PcName()));
+    if (!mine.exec()) reason = Describe(mine.lastError());
   }
-  if (!make.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) || !db.commit()) {
-    const std::string reason =
-        Describe(make.lastError().isValid() ? make.lastError() : db.lastError());
+  if (reason.empty() && !db.commit()) reason = Describe(db.lastError());
+  if (!reason.empty()) {
     db.rollback();
-    Fail("cannot make the tables of " + File().string() + ": " + reason);
+    Fail((found == 0 ? "cannot make the tables of " : "cannot bring up to date ") +
+         File().string() + ": " + reason);
     return Found::Failed;
   }
   return Found::Ready;
@@ -263,8 +269,10 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
   QSqlQuery insert(db);
   insert.prepare(QStringLiteral(
       "INSERT INTO events (time_utc, time_local, command, port, port_target, unit_version,"
-      " facility, room, serial, sent_count, outcome, outcome_text, messages)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+      " facility, room, serial, sent_count, outcome, outcome_text, messages, uuid, pc,"
+      " technician, plan_uuid, plan_row, origin, synced)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'here', 0)"));
+  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
   const QVariant values[] = {UnitText(stored.timeUtc),
                              UnitText(stored.timeLocal),
                              QString::fromStdString(CommandWord(event.command)),
@@ -277,7 +285,12 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
                              event.sentCount,
                              QString::fromStdString(OutcomeWord(event.outcome)),
                              UnitText(event.outcomeText),
-                             UnitText(Join(event.messages))};
+                             UnitText(Join(event.messages)),
+                             uuid,
+                             QString::fromStdString(PcName()),
+                             QString::fromStdString(ReadTechnicianName(folder_)),
+                             UnitText(event.planUuid),
+                             event.planRow};
   for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
   if (written && !(written = insert.exec())) error = insert.lastError();
   const QVariant id = insert.lastInsertId();
@@ -300,7 +313,10 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
   record.finish();
 
   if (written && !(written = db.commit())) error = db.lastError();
-  if (written) return WriteResult::Written;
+  if (written) {
+    lastRecordedUuid_ = uuid.toStdString();
+    return WriteResult::Written;
+  }
   db.rollback();
   Fail("cannot write to " + File().string() + ": " +
        (IsInterruption(error) ? "the write took too long and was stopped" : Describe(error)));
@@ -308,6 +324,7 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
 }
 
 void HistoryStore::Record(const DeviceEvent& event) {
+  lastRecordedUuid_.clear();
   if (!Open()) return;
   WriteResult result = Write(event);
   if (result == WriteResult::Damaged) {
@@ -338,7 +355,8 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   query.setForwardOnly(true);
   query.prepare(QStringLiteral(
       "SELECT id, time_utc, time_local, command, port, port_target, unit_version, facility,"
-      " room, serial, sent_count, outcome, outcome_text, messages FROM events"
+      " room, serial, sent_count, outcome, outcome_text, messages, uuid, pc, technician,"
+      " plan_uuid, plan_row, origin, synced FROM events"
       " WHERE instr(lower(facility), lower(?)) > 0 AND instr(lower(room), lower(?)) > 0"
       " AND instr(lower(serial), lower(?)) > 0 ORDER BY id DESC"));
   // instr() finds an empty text at 1, so an empty filter matches everything.
@@ -363,6 +381,13 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
     e.event.outcome = OutcomeFromWord(FromQ(query.value(11)));
     e.event.outcomeText = FromQ(query.value(12));
     e.event.messages = Split(FromQ(query.value(13)));
+    e.uuid = FromQ(query.value(14));
+    e.pc = FromQ(query.value(15));
+    e.technician = FromQ(query.value(16));
+    e.event.planUuid = FromQ(query.value(17));
+    e.event.planRow = query.value(18).toInt();
+    e.origin = FromQ(query.value(19)) == "team" ? EventOrigin::Team : EventOrigin::Here;
+    e.synced = query.value(20).toInt() == 1;
     events.push_back(std::move(e));
   }
   if (query.lastError().isValid()) return stopped(query.lastError());
@@ -382,6 +407,33 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   }
   lastReadWhole_ = true;
   return events;
+}
+
+bool HistoryStore::InTransaction(
+    const std::string& what, std::chrono::milliseconds budget,
+    const std::function<bool(QSqlDatabase& db, std::string& error)>& work) {
+  if (!Open()) return false;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget guard(deadline_, budget);
+  std::string error;
+  bool done = db.transaction();
+  if (!done) error = Describe(db.lastError());
+  if (done) {
+    try {
+      done = work(db, error);
+    } catch (const std::exception& e) {
+      done = false;
+      error = e.what();
+    }
+  }
+  if (done && !(done = db.commit())) error = Describe(db.lastError());
+  if (!done) {
+    db.rollback();
+    Fail("cannot " + what + " in " + File().string() + ": " + error);
+    return false;
+  }
+  Succeed();
+  return true;
 }
 
 std::string HistoryStore::Problem() const {

@@ -12,9 +12,20 @@
 
 namespace dialset {
 
+// Where a kept event was made.
+enum class EventOrigin {
+  Here,  // on this PC (and kept in this file first)
+  Team,  // on another PC, taken from the team's server
+};
+
 // One event as the history keeps it.
 struct StoredEvent {
-  long long id = 0;
+  long long id = 0;        // this file's number for it; another PC numbers it otherwise
+  std::string uuid;        // the event's own id, the same on every PC and on the server
+  std::string pc;          // the PC that made it
+  std::string technician;  // who was working; empty when nobody had given a name
+  EventOrigin origin = EventOrigin::Here;
+  bool synced = false;    // made here and committed on the team's server
   std::string timeUtc;    // ISO 8601, e.g. "2026-12-13T15:30:05Z"
   std::string timeLocal;  // the PC's local time with its offset
   // Taken from the records (those sent, else those received), so that a unit
@@ -47,7 +58,7 @@ struct EventFilter {
 class HistoryStore : public HistorySink {
  public:
   static constexpr const char* kFileName = "dialset-history.sqlite";
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
   // Time allowed to one reading of the events.
   static constexpr std::chrono::milliseconds kReadBudget{2000};
 
@@ -56,7 +67,19 @@ class HistoryStore : public HistorySink {
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
 
+  // Keeps the event with a new UUID, this PC's name and the technician's
+  // name kept in the folder.
   void Record(const DeviceEvent& event) override;
+  // The UUID of the event the last Record() kept; empty when it kept none.
+  const std::string& LastRecordedUuid() const { return lastRecordedUuid_; }
+
+  // Runs `work` on the history's connection in one transaction under a
+  // deadline of `budget`, and commits when it returns true. When it returns
+  // false (with `error` set) or the commit fails, everything is rolled back
+  // and the problem told as "cannot <what> in <file>: <error>". For the
+  // tables beside the events (plans, the team's sync) and reading in pages.
+  bool InTransaction(const std::string& what, std::chrono::milliseconds budget,
+                     const std::function<bool(QSqlDatabase& db, std::string& error)>& work);
 
   // Newest first. A reading that fails or runs out of time gives the events
   // read by then, tells the problem and leaves LastReadWhole() false.
@@ -90,6 +113,7 @@ class HistoryStore : public HistorySink {
   bool open_ = false;
   bool lastReadWhole_ = false;
   QueryDeadline deadline_;  // watched by the connection's statements
+  std::string lastRecordedUuid_;
   std::string failure_;     // the last attempt failed; cleared when one works
   std::string movedAside_;  // a damaged file was moved aside during this run
   std::function<void(const std::string&)> onProblem_;

@@ -34,6 +34,10 @@ struct DeviceEvent {
   std::string outcomeText;
   // Every message and question the command showed, in order, as "title|prompt".
   std::vector<std::string> messages;
+  // The ward plan's row this command stored, when it stored one: the plan's
+  // id and the row's number (from 1); empty and 0 otherwise.
+  std::string planUuid;
+  int planRow = 0;
 };
 
 // Where the history keeps what a device command did (history/history_recorder.h

@@ -2,11 +2,14 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "history/history_schema.h"
 #include "history/sqlite_guard.h"
 #include "history_fixture.h"
+#include "model/technician.h"
 #include "sql_connection.h"
 
 namespace dialset::test {
@@ -237,6 +240,70 @@ TEST(SqliteGuard, StopsAStatementAtItsDeadlineAndTrustsNoSchema) {
     EXPECT_EQ(connection.Run({"SELECT count(*) FROM t"}), "") << "the next statement runs";
   }
   fs::remove(file);
+}
+
+// A file kept by the DialSet before events had ids of their own is brought up
+// to date in place: its events stay, each gets a UUID of its own and this
+// PC's name, and the file then holds what a new file holds.
+TEST_F(HistoryFileTest, AnOlderFileIsBroughtUpToDateAndKeepsItsEvents) {
+  // The statements exactly as the first version wrote them, blanks included.
+  const std::vector<std::string> firstVersion{
+      "CREATE TABLE events ( id INTEGER PRIMARY KEY, time_utc TEXT NOT NULL, time_local TEXT "
+      "NOT NULL, command TEXT NOT NULL, port INTEGER NOT NULL, port_target TEXT NOT NULL, "
+      "unit_version TEXT NOT NULL, facility TEXT NOT NULL, room TEXT NOT NULL, serial TEXT NOT "
+      "NULL, sent_count INTEGER NOT NULL, outcome TEXT NOT NULL, outcome_text TEXT NOT NULL, "
+      "messages TEXT NOT NULL)",
+      "CREATE TABLE records ( event_id INTEGER NOT NULL REFERENCES events(id), direction TEXT "
+      "NOT NULL CHECK (direction IN ('received', 'sent')), number INTEGER NOT NULL CHECK "
+      "(number BETWEEN 1 AND 24), text TEXT NOT NULL, PRIMARY KEY (event_id, direction, "
+      "number))",
+      "CREATE INDEX events_facility ON events(facility)",
+      "CREATE INDEX events_room ON events(room)",
+      "CREATE INDEX events_serial ON events(serial)",
+      "INSERT INTO events VALUES (1, '2026-01-02T03:04:05Z', '2026-01-02T04:04:05+01:00',"
+      " 'READ', 1, '/dev/ttyUSB0', 'Version 24.2', 'Ward A', '204', 'S-1', 0, 'read', '', '')",
+      "INSERT INTO events VALUES (2, '2026-01-03T03:04:05Z', '2026-01-03T04:04:05+01:00',"
+      " 'STORE', 2, '/dev/ttyUSB1', 'Version 24.2', 'Ward A', '205', 'S-2', 24, 'verified',"
+      " '', 'DialSet|Store?')",
+      "INSERT INTO records VALUES (1, 'received', 1, 'first record')",
+      "PRAGMA user_version = 1"};
+  ASSERT_EQ(Connection(DbFile()).Run(firstVersion), "");
+
+  const std::vector<StoredEvent> events = EventsOnDisk();
+  EXPECT_TRUE(History().Problem().empty()) << History().Problem();
+  EXPECT_TRUE(Aside().empty()) << "brought up to date, not moved aside";
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].room, "205");
+  EXPECT_EQ(events[1].event.received, std::vector<std::string>{"first record"});
+  const QRegularExpression v4(
+      QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+  for (const StoredEvent& e : events) {
+    EXPECT_TRUE(v4.match(QString::fromStdString(e.uuid)).hasMatch()) << e.uuid;
+    EXPECT_EQ(e.pc, PcName());
+    EXPECT_EQ(e.technician, "");
+    EXPECT_EQ(e.origin, EventOrigin::Here);
+    EXPECT_FALSE(e.synced);
+  }
+  EXPECT_NE(events[0].uuid, events[1].uuid);
+
+  {
+    // What a new file holds, to the letter: nothing of the old one is left over.
+    Connection upgraded(DbFile());
+    EXPECT_EQ(FindSchema(upgraded.Db(), HistoryStore::kSchemaVersion).kind, SchemaKind::Ours);
+    QSqlQuery version(upgraded.Db());
+    ASSERT_TRUE(version.exec(QStringLiteral("PRAGMA user_version")) && version.next());
+    EXPECT_EQ(version.value(0).toInt(), HistoryStore::kSchemaVersion);
+  }
+
+  // New events get their own UUID and the technician's name kept in the folder.
+  ASSERT_FALSE(KeepTechnicianName(folder, "Dana Nowak").has_value());
+  Read();
+  const std::vector<StoredEvent> after = EventsOnDisk();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].technician, "Dana Nowak");
+  EXPECT_EQ(History().LastRecordedUuid(), after[0].uuid);
+  EXPECT_NE(after[0].uuid, events[0].uuid);
+  EXPECT_NE(after[0].uuid, events[1].uuid);
 }
 
 }  // namespace
