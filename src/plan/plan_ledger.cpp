@@ -66,8 +66,9 @@ bool PlanLedger::Open() {
         if (query.next()) {
           id = query.value(0).toLongLong();
         } else {
-          query.prepare(QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template,"
-                                       " created_utc) VALUES (?, ?, ?, ?, ?)"));
+          query.prepare(
+              QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template,"
+                             " created_utc) VALUES (?, ?, ?, ?, ?)"));
           query.addBindValue(QString::fromStdString(plan_.uuid));
           query.addBindValue(QString::fromStdString(plan_.name));
           query.addBindValue(QString::fromStdString(plan_.planFile.string()));
@@ -118,9 +119,9 @@ std::vector<RowStatus> PlanLedger::Rows() {
       "read the plan " + plan_.name, kBudget, [&](QSqlDatabase& db, std::string& error) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral(
-            "SELECT row_number, room, serial, state, reason, event_uuid, changed_utc"
-            " FROM plan_rows WHERE plan_id = ? ORDER BY row_number"));
+        query.prepare(
+            QStringLiteral("SELECT row_number, room, serial, state, reason, event_uuid, changed_utc"
+                           " FROM plan_rows WHERE plan_id = ? ORDER BY row_number"));
         query.addBindValue(planId_);
         if (!query.exec()) return Fails(query, error);
         while (query.next()) {
@@ -228,25 +229,24 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
     lines.push_back(std::move(line));
   }
   if (lines.empty()) return lines;
-  history_.InTransaction(
-      "read the events of the plan " + plan_.name, kBudget,
-      [&](QSqlDatabase& db, std::string& error) {
-        QSqlQuery query(db);
-        query.prepare(
-            QStringLiteral("SELECT unit_version, technician, pc FROM events WHERE uuid = ?"));
-        for (PlanReportLine& line : lines) {
-          if (line.row.eventUuid.empty()) continue;
-          query.addBindValue(QString::fromStdString(line.row.eventUuid));
-          if (!query.exec()) return Fails(query, error);
-          if (query.next()) {
-            line.unitVersion = FromQ(query.value(0));
-            line.technician = query.value(1).toString().toStdString();
-            line.pc = query.value(2).toString().toStdString();
-          }
-          query.finish();
-        }
-        return true;
-      });
+  history_.InTransaction("read the events of the plan " + plan_.name, kBudget,
+                         [&](QSqlDatabase& db, std::string& error) {
+                           QSqlQuery query(db);
+                           query.prepare(QStringLiteral(
+                               "SELECT unit_version, technician, pc FROM events WHERE uuid = ?"));
+                           for (PlanReportLine& line : lines) {
+                             if (line.row.eventUuid.empty()) continue;
+                             query.addBindValue(QString::fromStdString(line.row.eventUuid));
+                             if (!query.exec()) return Fails(query, error);
+                             if (query.next()) {
+                               line.unitVersion = FromQ(query.value(0));
+                               line.technician = query.value(1).toString().toStdString();
+                               line.pc = query.value(2).toString().toStdString();
+                             }
+                             query.finish();
+                           }
+                           return true;
+                         });
   return lines;
 }
 

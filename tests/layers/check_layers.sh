@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers, and a folder includes only from the
-# folders below it:  model <- seams <- link <- commands <- window, palettes, history <- app
+# folders below it:  model <- seams <- link <- commands <- window, palettes, history <- plan <- app
 # (the console program cli stands beside the window and uses the palettes and
 # the history: it never reaches the window).
 # Prints every include that runs against the layers and fails on any.
@@ -17,8 +17,9 @@ declare -A allowed=(
   [palettes]="model seams palettes"
   [window]="model seams link window"
   [history]="model seams link commands history"
-  [cli]="model seams link commands palettes history cli"
-  [app]="model seams link commands palettes window history app"
+  [plan]="model seams link commands palettes history plan"
+  [cli]="model seams link commands palettes history plan cli"
+  [app]="model seams link commands palettes window history plan app"
 )
 
 # Headers a folder may not include although their folder is below it: the
