@@ -222,6 +222,7 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
     const size_t before = plan.problems.size();
     int roomColumn = 0;
     int serialColumn = 0;
+    bool roomGiven = false;
     for (size_t c = 0; c < csv.cells.size(); ++c) {
       const CsvCell& cell = csv.cells[c];
       if (c >= columns.size()) {
@@ -231,6 +232,7 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
         continue;
       }
       const Column& column = columns[c];
+      if (column.room && !cell.text.empty()) roomGiven = true;
       if (!column.known || cell.text.empty()) continue;
       if (cell.beyondLatin1) {
         problem(row.number, column.number, column.name,
@@ -251,7 +253,7 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
         row.values.emplace_back(field.id, cell.text);
       }
     }
-    if (anyRoom && row.room.empty()) {
+    if (anyRoom && !roomGiven) {
       int column = 0;
       for (const Column& col : columns)
         if (col.room) column = col.number;

@@ -80,7 +80,8 @@ bool PlanLedger::Open() {
         const QString now = NowUtc();
         query.prepare(QStringLiteral(
             "INSERT OR IGNORE INTO plan_rows (plan_id, row_number, room, serial, state, reason,"
-            " event_uuid, changed_utc) VALUES (?, ?, ?, ?, 'waiting', '', '', ?)"));
+            " event_uuid, changed_utc, seen_event_id) VALUES (?, ?, ?, ?, 'waiting', '', '', ?,"
+            " 0)"));
         for (const PlanRow& row : plan_.rows) {
           query.addBindValue(id);
           query.addBindValue(row.number);
@@ -94,12 +95,12 @@ bool PlanLedger::Open() {
         // row, or another PC stored it.
         QSqlQuery reconcile(db);
         reconcile.prepare(QStringLiteral(
-            "UPDATE plan_rows SET state = 'verified', reason = '',"
-            " serial = e.serial, event_uuid = e.uuid, changed_utc = e.time_utc"
-            " FROM (SELECT plan_row, serial, uuid, max(time_utc) AS time_utc FROM events"
+            "UPDATE plan_rows SET state = 'verified', reason = '', serial = e.serial,"
+            " event_uuid = e.uuid, changed_utc = e.time_utc, seen_event_id = e.id"
+            " FROM (SELECT max(id) AS id, plan_row, serial, uuid, time_utc FROM events"
             "       WHERE plan_uuid = ? AND command = ? AND outcome = ? GROUP BY plan_row) AS e"
             " WHERE plan_rows.plan_id = ? AND plan_rows.row_number = e.plan_row"
-            " AND plan_rows.state <> 'verified' AND e.time_utc > plan_rows.changed_utc"));
+            " AND plan_rows.state <> 'verified' AND e.id > plan_rows.seen_event_id"));
         reconcile.addBindValue(QString::fromStdString(plan_.uuid));
         reconcile.addBindValue(QString::fromStdString(CommandWord(DeviceCommandKind::Store)));
         reconcile.addBindValue(QString::fromStdString(OutcomeWord(EventOutcome::Verified)));
@@ -186,7 +187,9 @@ bool PlanLedger::SetState(int row, RowState state, const std::string& serial,
         QSqlQuery query(db);
         query.prepare(QStringLiteral(
             "UPDATE plan_rows SET state = ?, reason = ?, event_uuid = ?, changed_utc = ?,"
-            " serial = coalesce(?, serial) WHERE plan_id = ? AND row_number = ?"));
+            " serial = coalesce(?, serial),"
+            " seen_event_id = (SELECT coalesce(max(id), 0) FROM events)"
+            " WHERE plan_id = ? AND row_number = ?"));
         query.addBindValue(QString::fromStdString(RowStateWord(state)));
         query.addBindValue(UnitText(reason));
         query.addBindValue(QString::fromStdString(eventUuid));
