@@ -17,6 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The pause between two looks while no unit answers.
+constexpr double kAbsentInterval = 0.1;
+
 std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -180,7 +183,11 @@ class PlanRun {
       if (session_.Interrupted()) break;
       if (!tracker.IsNewUnit(look) || !look.records) {
         if (wasThere && tracker.Left()) session_.screen.Say("waiting for a unit to answer ...");
-        session_.Pause(kPresenceInterval);
+        // A unit that stays is read only now and then; while none answers
+        // the port is polled again at once (a look polls for two seconds,
+        // or returns at once while the adapter is away), so the next unit
+        // is met at its first answer.
+        session_.Pause(look.answers ? kPresenceInterval : kAbsentInterval);
         continue;
       }
       if (wasThere)
