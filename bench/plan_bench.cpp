@@ -1,11 +1,14 @@
 // dialset-cli store --plan --each-unit over ten units that let every
-// character take its 9600-baud time (dialsim --baud-pace), each unit a new
-// dialsim with records of its own after the one before was pulled: the time
+// character take its 9600-baud time (dialsim --baud-pace), swapped behind an
+// adapter that stays plugged in (dialsim's SIGUSR1 pulls a unit, SIGUSR2
+// plugs in the next, as a technician carries the laptop from room to
+// room): the time
 // from a unit's plugging in to its line, beside the time the line needs for
 // the look that tells the unit apart and the store with read-back and
 // Verify; and how soon after the unit's first answer the program asks for
 // its records (it has noticed the unit) and starts to store.
 // Usage: plan_bench DIALSET_CLI [units (10)] [unplugged seconds (0.5)]
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -18,7 +21,6 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "device_state_file.h"
 #include "model/defaults.h"
 #include "palettes/palette_record.h"
 #include "store_line.h"
@@ -44,30 +46,16 @@ StoreTraffic LookTraffic() {
   return t;
 }
 
-sim::DeviceRecords FreshUnit(int unit) {
-  UnitConfiguration c = GreenAreaDefaults({2010, 1, 1});
-  c.SerialNr = "UNIT-" + std::to_string(unit);
-  ParameterList list;
-  PackParameterList(c, list);
-  sim::DeviceRecords records;
-  for (int n = 1; n <= kRecordCount; ++n) records[n - 1] = list[n];
-  return records;
-}
-
-// The first time in the log that the unit sent something, and the first
-// time after `after` that the PC sent `what`; -1 when none.
-double FirstOut(const std::vector<test::DialsimProcess::LogLine>& log) {
+// The time of the first line `what` in the log from `after` on, holding
+// `byte` when it is given; -1 when none.
+double First(const std::vector<test::DialsimProcess::LogLine>& log, const char* what, double after,
+             char byte = 0) {
   for (const auto& line : log)
-    if (line.what == "out") return line.at;
-  return -1;
-}
-double FirstIn(const std::vector<test::DialsimProcess::LogLine>& log, char what, double after) {
-  for (const auto& line : log)
-    if (line.what == "in" && line.at >= after && line.bytes.find(what) != std::string::npos)
+    if (line.what == what && line.at >= after &&
+        (byte == 0 || line.bytes.find(byte) != std::string::npos))
       return line.at;
   return -1;
 }
-
 int Run(const QString& cli, int units, double unplugged) {
   const sim::DeviceOptions unit;  // the pauses dialsim keeps when not told otherwise
   const fs::path folder =
@@ -81,8 +69,9 @@ int Run(const QString& cli, int units, double unplugged) {
   std::ofstream(folder / "palette_3", std::ios::binary) << FormatPaletteRecord(t);
   {
     std::ofstream plan(folder / "ward.csv", std::ios::binary);
+    // Every unit comes with the same records: the serial numbers are the plan's.
     plan << "RoomNr,SerialNr\r\n";
-    for (int r = 1; r <= units; ++r) plan << 100 + r << ",\r\n";
+    for (int r = 1; r <= units; ++r) plan << 100 + r << ",SN-" << 100 + r << "\r\n";
   }
 
   const double lineTime = WireSeconds(LookTraffic(), unit) +
@@ -93,6 +82,8 @@ int Run(const QString& cli, int units, double unplugged) {
       units, unplugged, lineTime);
 
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
+  if (!StartPacedDialsim(dialsim, unit)) return 1;
+  const pid_t unitPid = static_cast<pid_t>(dialsim.ProcessId());
   QProcess program;
   program.setWorkingDirectory(QString::fromStdString(folder.string()));
   std::string printed;
@@ -100,9 +91,7 @@ int Run(const QString& cli, int units, double unplugged) {
   std::vector<double> perUnit, excess, noticed, started;
   bool ok = true;
   for (int u = 1; u <= units && ok; ++u) {
-    if (!sim::SaveDeviceRecords(dialsim.StatePath(), FreshUnit(u)) ||
-        !StartPacedDialsim(dialsim, unit))
-      return 1;
+    if (u > 1) ::kill(unitPid, SIGUSR2);
     const double plugged = Now();
     if (u == 1)
       program.start(cli, {"store", "--port", "COM1", "--plan", "ward.csv", "--template",
@@ -125,25 +114,27 @@ int Run(const QString& cli, int units, double unplugged) {
       break;
     }
     const auto log = dialsim.Log();
-    const double firstAnswer = FirstOut(log);
-    const double asked = FirstIn(log, '>', firstAnswer);
-    const double storing = FirstIn(log, '<', firstAnswer);
+    const double firstAnswer = First(log, "out", plugged);
+    const double asked = First(log, "in", firstAnswer, '>');
+    const double storing = First(log, "in", firstAnswer, '<');
     const std::string line = printed.substr(0, printed.size() - 1);
     const std::string last =
         line.substr(line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
     std::printf(
         "  unit %d: %.3f s from plugging in to its line = %.3f of the line's time; "
-        "noticed %.3f s after its first answer, storing after %.3f s: %s\n",
-        u, lineAt - plugged, (lineAt - plugged) / lineTime, asked - firstAnswer,
-        storing - firstAnswer, last.c_str());
+        "first answer %.3f s after plugging in, noticed %.3f s after it, storing after %.3f s: "
+        "%s\n",
+        u, lineAt - plugged, (lineAt - plugged) / lineTime, firstAnswer - plugged,
+        asked - firstAnswer, storing - firstAnswer, last.c_str());
     if (last.find("\tverified\t") == std::string::npos) ok = false;
     perUnit.push_back(lineAt - plugged);
     excess.push_back(lineAt - plugged - lineTime);
     noticed.push_back(asked - firstAnswer);
     started.push_back(storing - firstAnswer);
-    dialsim.Stop();
+    ::kill(unitPid, SIGUSR1);
     std::this_thread::sleep_for(std::chrono::duration<double>(unplugged));
   }
+  dialsim.Stop();
   program.waitForFinished(30000);
   if (program.state() != QProcess::NotRunning) program.kill(), program.waitForFinished(5000);
   fs::remove_all(folder);

@@ -183,11 +183,12 @@ class PlanRun {
       if (session_.Interrupted()) break;
       if (!tracker.IsNewUnit(look) || !look.records) {
         if (wasThere && tracker.Left()) session_.screen.Say("waiting for a unit to answer ...");
-        // A unit that stays is read only now and then; while none answers
-        // the port is polled again at once (a look polls for two seconds,
-        // or returns at once while the adapter is away), so the next unit
-        // is met at its first answer.
-        session_.Pause(look.answers ? kPresenceInterval : kAbsentInterval);
+        // A unit that stays is read only now and then. While none answers,
+        // or the read was cut short (a unit pulled in the middle of it), the
+        // port is looked at again at once: a look polls for two seconds, or
+        // returns at once while the adapter is away, so the next unit is met
+        // at its first answer.
+        session_.Pause(look.answers && look.records ? kPresenceInterval : kAbsentInterval);
         continue;
       }
       if (wasThere)
