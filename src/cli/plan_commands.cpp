@@ -119,6 +119,13 @@ class PlanRun {
                              ledger_.RowsLeft()));
         return Step::Refused;
       }
+      // Kept, it must not make a serial number twice in the ward.
+      if (const std::string owner = SerialOwner(unitSerial, row->number); !owner.empty()) {
+        Print(out_,
+              PlanLine(row->room, unitSerial, "FAILED: the unit's serial number is " + owner + "'s",
+                       ledger_.RowsLeft()));
+        return Step::Refused;
+      }
       keptSerial = unitSerial;
     }
     const UnitConfiguration green = RowConfiguration(plan_, *row, Today(), keptSerial);
@@ -143,6 +150,19 @@ class PlanRun {
     }
     Print(out_, PlanLine(row->room, green.SerialNr, verdict, ledger_.RowsLeft()));
     return outcome == DeviceOutcome::Done ? Step::Stored : Step::Failed;
+  }
+
+  // The room (and its row) that gives or was verified with `serial`, other
+  // than row `except`; empty when none does.
+  std::string SerialOwner(const std::string& serial, int except) {
+    if (serial.empty()) return {};
+    for (const PlanRow& row : plan_.rows)
+      if (row.number != except && row.serial == serial)
+        return "room " + row.room + " (row " + std::to_string(row.number) + ")";
+    for (const RowStatus& row : ledger_.Rows())
+      if (row.number != except && row.state == RowState::Verified && row.serial == serial)
+        return "room " + row.room + " (row " + std::to_string(row.number) + ")";
+    return {};
   }
 
   int OneUnit() {

@@ -332,5 +332,64 @@ TEST_F(PlanStorePtyTest, AUnitThatHoldsAVerifiedRoomIsReportedNotStored) {
   EXPECT_EQ(held_[2], Expected(2));
 }
 
+// Without --each-unit: the next waiting room into the unit on the line, one
+// run at a time; --room stores a room that was verified before again.
+TEST_F(PlanStorePtyTest, OneUnitARunAndARoomNamedAgain) {
+  WritePlan(2);
+  PlugIn(1, {"--gap", "5"});
+  const QStringList store{"store",    "--port",     "COM1",     "--plan",
+                          "ward.csv", "--template", "palette_3"};
+  CliResult r = Run(store);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_TRUE(EndsWith(r.out, LineEnd(1, 1, 2) + "\n")) << r.out;
+  EXPECT_EQ(HeldRecords()[24], Expected(1)[23]);
+
+  // The same unit still on the line holds room 101: it is not stored again.
+  r = Run(store);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("\troom 101\tserial SN-101\talready verified (row 2): not stored again"),
+            std::string::npos)
+      << r.out;
+
+  // Room 102 keeps the unit's serial number, which is room 101's: refused,
+  // so no serial number is twice in the ward.
+  r = Run(store + QStringList{"--room", "102"});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_TRUE(EndsWith(r.out,
+                       "\troom 102\tserial SN-101\tFAILED: the unit's serial number is room 101 "
+                       "(row 2)'s\t1 room left\n"))
+      << r.out;
+  // Named, a verified room is stored again.
+  r = Run(store + QStringList{"--room", "101"});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_TRUE(EndsWith(r.out, LineEnd(1, 1, 2) + "\n")) << r.out;
+  r = Run(store + QStringList{"--room", "109"});
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.out, "");
+  Unplug();
+  EXPECT_EQ(held_.back(), Expected(1));
+
+  PlugIn(2, {"--gap", "5"});
+  r = Run(store);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_TRUE(EndsWith(r.out, LineEnd(2, 0, 2) + "\n")) << r.out;
+  Unplug();
+  EXPECT_EQ(held_.back(), Expected(2));
+  // Every room verified: nothing to do.
+  r = Run(store);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.err.find("every room of the plan ward.csv is verified"), std::string::npos)
+      << Describe(r);
+  EXPECT_EQ(r.out, "");
+
+  // Two verified STOREs of row 2, one of row 3; the refused unit none.
+  HistoryStore history(folder_);
+  std::map<int, int> stores;
+  for (const StoredEvent& e : history.Events())
+    if (e.event.command == DeviceCommandKind::Store) ++stores[e.event.planRow];
+  EXPECT_EQ(stores, (std::map<int, int>{{2, 2}, {3, 1}}));
+}
+
 }  // namespace
 }  // namespace dialset::test
