@@ -1,5 +1,6 @@
 #include "cli/unit_look.h"
 
+#include "cli/quiet_cut_link.h"
 #include "link/protocol.h"
 
 namespace dialset {
@@ -9,6 +10,10 @@ namespace {
 // How long a look waits for the unit's answer to its polls: far longer than
 // a unit takes, so a busy PC never takes a present unit for a missing one.
 constexpr double kAnswerLimitSeconds = 2.0;
+// How long a unit that is sending its records may fall quiet before the
+// look takes it for pulled: it sends a record every few hundredths of a
+// second.
+constexpr double kQuietLimitSeconds = 1.0;
 
 // An answer that came while the PC was too busy to see it before the limit
 // still tells that a unit is there.
@@ -34,10 +39,15 @@ UnitLook LookAtUnit(SerialLink& link, Host& host, const std::filesystem::path& d
   const ReadyResult ready = WaitForReady(c, kAnswerLimitSeconds);
   if (ready == ReadyResult::Ready) {
     look.answers = true;
-    if (readRecords && UploadParameterList(c) == UploadResult::Complete)
-      look.records = RecordsOf(list);
   } else if (ready == ReadyResult::TimedOut) {
     look.answers = AnswerArrivedLate(link, host);
+  }
+  // A unit that answered, even just after the limit, is read at once: the
+  // next look would come only after another poll.
+  if (look.answers && readRecords) {
+    QuietCutLink watched(link, host, kQuietLimitSeconds);
+    LinkContext reading{watched, host, list, silent};
+    if (UploadParameterList(reading) == UploadResult::Complete) look.records = RecordsOf(list);
   }
   link.Close();
   return look;
