@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 // The pause between two looks while no unit answers.
 constexpr double kAbsentInterval = 0.1;
+// The quiet the line is left after a unit answered but sent no record: a
+// unit gives up a store that falls quiet for two seconds.
+constexpr double kBusyUnitInterval = 3.0;
 
 std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -208,7 +211,14 @@ class PlanRun {
         // port is looked at again at once: a look polls for two seconds, or
         // returns at once while the adapter is away, so the next unit is met
         // at its first answer.
-        session_.Pause(look.answers && look.records ? kPresenceInterval : kAbsentInterval);
+        // A unit that answers its polls but sends no record at all is busy
+        // with something else (a store cut off half-way takes the polls for
+        // record data): the line is left quiet long enough for it to give
+        // that up.
+        const bool busyUnit = look.answers && !look.records && look.recordsBeforeFailure == 0;
+        session_.Pause(busyUnit                       ? kBusyUnitInterval
+                       : look.answers && look.records ? kPresenceInterval
+                                                      : kAbsentInterval);
         continue;
       }
       if (wasThere)

@@ -47,7 +47,13 @@ UnitLook LookAtUnit(SerialLink& link, Host& host, const std::filesystem::path& d
   if (look.answers && readRecords) {
     QuietCutLink watched(link, host, kQuietLimitSeconds);
     LinkContext reading{watched, host, list, silent};
-    if (UploadParameterList(reading) == UploadResult::Complete) look.records = RecordsOf(list);
+    if (UploadParameterList(reading) == UploadResult::Complete) {
+      look.records = RecordsOf(list);
+    } else {
+      while (look.recordsBeforeFailure < kRecordCount &&
+             !list[look.recordsBeforeFailure + 1].empty())
+        ++look.recordsBeforeFailure;
+    }
   }
   link.Close();
   return look;

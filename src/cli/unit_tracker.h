@@ -15,6 +15,10 @@ using UnitRecords = std::array<std::string, kRecordCount>;
 struct UnitLook {
   bool answers = false;
   std::optional<UnitRecords> records;  // none when not read, or not read completely
+  // A read that failed: how many records came before it did. None at all
+  // from a unit that answers its polls is a unit still busy with something
+  // else (a store cut off half-way takes the polls for record data).
+  int recordsBeforeFailure = 0;
 };
 
 // Tells, look by look, whether the unit on the line is one that the batch
