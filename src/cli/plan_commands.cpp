@@ -19,9 +19,10 @@ namespace fs = std::filesystem;
 
 // The pause between two looks while no unit answers.
 constexpr double kAbsentInterval = 0.1;
-// The quiet the line is left after a unit answered but sent no record: a
-// unit gives up a store that falls quiet for two seconds.
-constexpr double kBusyUnitInterval = 3.0;
+// The quiet the line is left before a run's first look: a unit whose store
+// was cut off half-way (this program killed, a laptop's battery flat) takes
+// polls for record data until the line has been quiet for two seconds.
+constexpr double kSettleSeconds = 2.5;
 
 std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -77,6 +78,7 @@ class PlanRun {
       session_.screen.Say("every room of the plan " + plan_.name + " is verified");
       return kExitDone;
     }
+    session_.Pause(kSettleSeconds);
     return args_.eachUnit ? EachUnit() : OneUnit();
   }
 
@@ -211,14 +213,7 @@ class PlanRun {
         // port is looked at again at once: a look polls for two seconds, or
         // returns at once while the adapter is away, so the next unit is met
         // at its first answer.
-        // A unit that answers its polls but sends no record at all is busy
-        // with something else (a store cut off half-way takes the polls for
-        // record data): the line is left quiet long enough for it to give
-        // that up.
-        const bool busyUnit = look.answers && !look.records && look.recordsBeforeFailure == 0;
-        session_.Pause(busyUnit                       ? kBusyUnitInterval
-                       : look.answers && look.records ? kPresenceInterval
-                                                      : kAbsentInterval);
+        session_.Pause(look.answers && look.records ? kPresenceInterval : kAbsentInterval);
         continue;
       }
       if (wasThere)
