@@ -18,7 +18,8 @@ declare -A allowed=(
   [window]="model seams link window"
   [history]="model seams link commands history"
   [cli]="model seams link commands palettes history cli"
-  [app]="model seams link commands palettes window history app"
+  [planwindow]="model seams link commands palettes window history plan planwindow"
+  [app]="model seams link commands palettes window history plan planwindow app"
 )
 
 # Headers a folder may not include although their folder is below it: the
