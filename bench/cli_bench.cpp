@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 #include "model/defaults.h"
 #include "store_line.h"
 

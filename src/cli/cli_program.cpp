@@ -8,8 +8,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
-#include "cli/config_file.h"
-#include "cli/config_json.h"
+#include "plan/config_file.h"
+#include "plan/config_json.h"
 #include "cli/console_screen.h"
 #include "cli/device_path_history.h"
 #include "cli/signal_watch.h"

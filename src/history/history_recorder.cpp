@@ -64,6 +64,10 @@ void HistoryRecorder::Finish(const command_event::Ended& ended) {
         break;
     }
   }
+  if (ended.command == DeviceCommandKind::Store) {
+    event_.planUuid = planUuid_;
+    event_.planRow = planRow_;
+  }
   event_.endedAt = std::chrono::system_clock::now();
   event_.portTarget = RouteText(RouteOf(folder_, event_.port, {}));
   sink_.Record(event_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 #include "seams/command_events.h"
 #include "seams/history_sink.h"
@@ -18,6 +19,13 @@ class HistoryRecorder final : public CommandListener {
 
   void OnCommandEvent(const CommandEvent& event) override;
 
+  // Every STORE kept from now on is tagged as the store of this ward plan's
+  // row; an empty UUID (and row 0) ends the tagging. READs are never tagged.
+  void SetPlanRow(std::string planUuid, int planRow) {
+    planUuid_ = std::move(planUuid);
+    planRow_ = planUuid_.empty() ? 0 : planRow;
+  }
+
  private:
   void Finish(const command_event::Ended& ended);
 
@@ -25,6 +33,8 @@ class HistoryRecorder final : public CommandListener {
   std::filesystem::path folder_;
   DeviceEvent event_;
   bool reachedUnit_ = false;
+  std::string planUuid_;
+  int planRow_ = 0;
 };
 
 }  // namespace dialset

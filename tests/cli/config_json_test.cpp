@@ -1,4 +1,4 @@
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 
 #include <gtest/gtest.h>
 

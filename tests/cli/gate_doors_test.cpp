@@ -14,8 +14,8 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/cli_program.h"
-#include "cli/config_file.h"
-#include "cli/config_json.h"
+#include "plan/config_file.h"
+#include "plan/config_json.h"
 #include "history/unit_text.h"
 #include "model/value_gate.h"
 #include "palettes/palette_fixtures.h"

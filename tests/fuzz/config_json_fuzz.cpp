@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 #include "fuzz_require.h"
 #include "model/field_table.h"
 #include "model/lights.h"

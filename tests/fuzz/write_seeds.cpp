@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 #include "line_script.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <fstream>
 
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 #include "cli_pty_fixture.h"
 #include "model/defaults.h"
 #include "model/key_filters.h"

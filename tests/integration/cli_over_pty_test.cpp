@@ -10,7 +10,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 #include "cli_pty_fixture.h"
 #include "history/history_store.h"
 #include "model/defaults.h"

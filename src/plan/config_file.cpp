@@ -1,4 +1,4 @@
-#include "cli/config_file.h"
+#include "plan/config_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 #include "model/defaults.h"
 #include "model/value_gate.h"
 #include "palettes/palette_commands.h"
@@ -50,7 +50,13 @@ std::variant<UnitConfiguration, std::string> LoadConfigurationFile(
   if (const auto* error = std::get_if<std::string>(&read)) return name + ": " + *error;
   const QByteArray& bytes = std::get<QByteArray>(read);
   if (bytes.size() > kLargestPaletteFile) return name + ": far too large for a configuration";
+  return ConfigurationFromBytes(name, bytes.toStdString(), today);
+}
 
+std::variant<UnitConfiguration, std::string> ConfigurationFromBytes(const std::string& name,
+                                                                    const std::string& file,
+                                                                    const CalendarDate& today) {
+  const QByteArray bytes = QByteArray::fromStdString(file);
   const QByteArray content = bytes.trimmed();
   if (content.startsWith('{')) {
     auto green = GreenAreaFromJsonText(content.toStdString());

@@ -32,6 +32,11 @@ QJsonObject GreenAreaToJson(const UnitConfiguration& green);
 // byte (Latin-1), both ways.
 std::variant<UnitConfiguration, std::string> GreenAreaFromJson(const QJsonObject& json);
 
+// A field's key: "CallButt.PhNr1" for a full source's member (the member
+// inside its source's object), the member's name otherwise. The ward plan's
+// columns are these keys too.
+std::string KeyPath(const Field& field);
+
 // The list a date field's index points into: "Year", "2003" .. "2020" and so on.
 const std::vector<std::string>& DateListOf(FieldId id);
 

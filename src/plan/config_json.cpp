@@ -1,4 +1,4 @@
-#include "cli/config_json.h"
+#include "plan/config_json.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -24,12 +24,6 @@ QString Key(std::string_view name) {
 
 QString SourceKey(const Field& field) {
   return Key(InfoOf(*field.source).messageName);
-}
-
-// "CallButt.PhNr1" for a source's member, the member's name otherwise.
-std::string KeyPath(const Field& field) {
-  if (!field.source) return field.memberName;
-  return std::string(InfoOf(*field.source).messageName) + "." + field.memberName;
 }
 
 // The list index a Yellow date text names. The Yellow Area shows a place
@@ -66,6 +60,11 @@ int LastIndexOf(FieldId id) {
 }
 
 }  // namespace
+
+std::string KeyPath(const Field& field) {
+  if (!field.source) return field.memberName;
+  return std::string(InfoOf(*field.source).messageName) + "." + field.memberName;
+}
 
 const std::vector<std::string>& DateListOf(FieldId id) {
   if (id == UnitField(UnitMember::YearIndex)) return YearListItems();

@@ -15,4 +15,9 @@ namespace dialset {
 std::variant<UnitConfiguration, std::string> LoadConfigurationFile(
     const std::filesystem::path& path, const CalendarDate& today);
 
+// The same for a file's bytes already read; `name` goes in front of a reason.
+std::variant<UnitConfiguration, std::string> ConfigurationFromBytes(const std::string& name,
+                                                                    const std::string& bytes,
+                                                                    const CalendarDate& today);
+
 }  // namespace dialset

@@ -1,0 +1,303 @@
+#include "plan/plan_file.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QUuid>
+#include <algorithm>
+#include <map>
+
+#include "commands/validation.h"
+#include "model/lights.h"
+#include "model/parameter_list.h"
+#include "model/plain_file.h"
+#include "model/value_gate.h"
+#include "palettes/palette_file.h"
+#include "plan/config_file.h"
+#include "plan/config_json.h"
+
+namespace dialset {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRoomColumn = "RoomNr";
+constexpr std::string_view kSerialColumn = "SerialNr";
+
+std::string WhyNotRead(const PlainFileRead& read) {
+  switch (read.state) {
+    case PlainFileState::Read:
+      return {};
+    case PlainFileState::Missing:
+      return "no such file";
+    case PlainFileState::TooLarge:
+      return "far too large";
+    case PlainFileState::NotAFile:
+    case PlainFileState::Unreadable:
+      break;
+  }
+  return read.reason.empty() ? std::string("cannot be read") : read.reason;
+}
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The same plan file and template make the same UUID on any PC; a byte
+// changed in either makes another plan.
+std::string PlanUuid(const std::string& planBytes, const std::string& templateBytes) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  const auto add = [&](const std::string& bytes) {
+    const QByteArray size = QByteArray::number(static_cast<qulonglong>(bytes.size()));
+    hash.addData(size);
+    hash.addData(QByteArrayView(":"));
+    hash.addData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  };
+  add(planBytes);
+  add(templateBytes);
+  static const QUuid kPlans = QUuid::fromString(u"{6f1d3c52-8a0e-4d5b-9b61-2c7e4f0a9d13}");
+  return QUuid::createUuidV5(kPlans, hash.result()).toString(QUuid::WithoutBraces).toStdString();
+}
+
+struct Column {
+  int number = 0;  // from 1
+  std::string name;
+  const Field* field = nullptr;  // nullptr for RoomNr and SerialNr and unknown columns
+  bool room = false;
+  bool serial = false;
+  bool known = false;
+};
+
+}  // namespace
+
+std::string PlanColumnName(const Field& field) {
+  return KeyPath(field);
+}
+
+const Field* FieldOfPlanColumn(std::string_view name) {
+  static const std::map<std::string, const Field*, std::less<>> byName = [] {
+    std::map<std::string, const Field*, std::less<>> made;
+    for (const Field& field : Fields())
+      if (field.kind != FieldKind::DateIndex) made[KeyPath(field)] = &field;
+    return made;
+  }();
+  const auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
+}
+
+std::string ProblemText(const PlanProblem& problem) {
+  if (problem.row == 0) return problem.columnName.empty()
+                                   ? problem.what
+                                   : problem.columnName + ": " + problem.what;
+  std::string where = "row " + std::to_string(problem.row);
+  if (problem.column > 0) {
+    where += ", column " + std::to_string(problem.column);
+    if (!problem.columnName.empty()) where += " (" + problem.columnName + ")";
+  } else if (!problem.columnName.empty()) {
+    where += ", column " + problem.columnName;
+  }
+  return where + ": " + problem.what;
+}
+
+UnitConfiguration RowConfiguration(const Plan& plan, const PlanRow& row, const CalendarDate& today,
+                                   const std::optional<std::string>& unitSerial) {
+  UnitConfiguration green = plan.templateValues;
+  for (const auto& [id, value] : row.values) {
+    const Field& field = FieldOf(id);
+    std::string text = value;
+    if (field.kind == FieldKind::Light) {
+      if (text == " ") text.clear();  // the unit's blank is no light
+      LightColourOf(green, id) = LightColourFor(text, Area::Green, field.codeBlueRow);
+    }
+    TextOf(green, id) = std::move(text);
+  }
+  green.RoomNr = row.room;
+  if (!row.serial.empty())
+    green.SerialNr = row.serial;
+  else if (unitSerial)
+    green.SerialNr = *unitSerial;
+  // As the window keeps it for a palette: the day the room is stored.
+  const DateIndexes date = DateIndexesOf(today);
+  green.YearIndex = date.year;
+  green.MonthIndex = date.month;
+  green.DateIndex = date.date;
+  return green;
+}
+
+const PlanRow* FindRow(const Plan& plan, int number) {
+  for (const PlanRow& row : plan.rows)
+    if (row.number == number) return &row;
+  return nullptr;
+}
+
+const PlanRow* FindRoom(const Plan& plan, std::string_view room) {
+  for (const PlanRow& row : plan.rows)
+    if (row.room == room) return &row;
+  return nullptr;
+}
+
+Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::string& templateName,
+              const CalendarDate& today) {
+  Plan plan;
+  plan.planFile = planFile;
+  plan.name = planFile.filename().string();
+  plan.templateName = templateName;
+  auto problem = [&](int row, int column, std::string name, std::string what) {
+    plan.problems.push_back({row, column, std::move(name), std::move(what)});
+  };
+
+  const fs::path planPath = planFile.is_absolute() ? planFile : folder / planFile;
+  const PlainFileRead planRead = ReadPlainFile(planPath, kLargestPlanFile);
+  if (planRead.state != PlainFileState::Read)
+    problem(0, 0, "plan " + planFile.string(), WhyNotRead(planRead));
+
+  const fs::path templatePath =
+      fs::path(templateName).is_absolute() ? fs::path(templateName) : folder / templateName;
+  const PlainFileRead templateRead =
+      templateName.empty() ? PlainFileRead{PlainFileState::Missing, {}, {}}
+                           : ReadPlainFile(templatePath, static_cast<size_t>(kLargestPaletteFile));
+  bool templateOk = false;
+  if (templateRead.state != PlainFileState::Read) {
+    problem(0, 0, "template " + templateName, WhyNotRead(templateRead));
+  } else {
+    auto loaded = ConfigurationFromBytes("template " + templateName, templateRead.bytes, today);
+    if (const auto* why = std::get_if<std::string>(&loaded)) {
+      problem(0, 0, {}, *why);
+    } else {
+      plan.templateValues = std::get<UnitConfiguration>(loaded);
+      templateOk = true;
+    }
+  }
+  plan.uuid = PlanUuid(planRead.bytes, templateRead.bytes);
+  if (planRead.state != PlainFileState::Read) return plan;
+
+  const CsvTable table = ReadCsv(planRead.bytes);
+  plan.encoding = table.encoding;
+  if (!table.error.empty()) problem(table.errorRow, table.errorColumn, {}, table.error);
+  if (table.rows.empty() || table.rows.front().number != 1) {
+    if (table.error.empty()) problem(1, 0, {}, "no header row (the first row names the columns)");
+    return plan;
+  }
+
+  // The header.
+  std::vector<Column> columns;
+  bool anyRoom = false;
+  std::map<std::string, int> seenColumns;
+  for (const CsvCell& cell : table.rows.front().cells) {
+    Column column;
+    column.number = static_cast<int>(columns.size()) + 1;
+    column.name = Trimmed(cell.text);
+    if (column.name.empty()) {
+      problem(1, column.number, {}, "a column without a name");
+    } else if (const auto twice = seenColumns.find(column.name); twice != seenColumns.end()) {
+      problem(1, column.number, column.name,
+              "the column is given twice (column " + std::to_string(twice->second) + " too)");
+    } else {
+      seenColumns[column.name] = column.number;
+      column.room = column.name == kRoomColumn;
+      column.serial = column.name == kSerialColumn;
+      if (!column.room && !column.serial) column.field = FieldOfPlanColumn(column.name);
+      column.known = column.room || column.serial || column.field;
+      if (column.room) anyRoom = true;
+      if (!column.known)
+        problem(1, column.number, column.name,
+                "unknown column: RoomNr, SerialNr or a key of the configuration JSON "
+                "(e.g. FacilityName, CallButt.PhNr1)");
+    }
+    columns.push_back(std::move(column));
+  }
+  if (!anyRoom) problem(1, 0, std::string(kRoomColumn), "no RoomNr column: every row needs a room");
+
+  // The rows.
+  const Field& roomField = FieldOf(UnitField(UnitMember::RoomNr));
+  const Field& serialField = FieldOf(UnitField(UnitMember::SerialNr));
+  std::map<std::string, int> roomRows;
+  std::map<std::string, int> serialRows;
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const CsvRow& csv = table.rows[r];
+    PlanRow row;
+    row.number = csv.number;
+    const size_t before = plan.problems.size();
+    int roomColumn = 0;
+    int serialColumn = 0;
+    for (size_t c = 0; c < csv.cells.size(); ++c) {
+      const CsvCell& cell = csv.cells[c];
+      if (c >= columns.size()) {
+        if (!cell.text.empty())
+          problem(row.number, static_cast<int>(c) + 1, {},
+                  "a value beyond the header's last column");
+        continue;
+      }
+      const Column& column = columns[c];
+      if (!column.known || cell.text.empty()) continue;
+      if (cell.beyondLatin1) {
+        problem(row.number, column.number, column.name,
+                "holds a character that the unit cannot keep (it keeps Latin-1, one byte a "
+                "character)");
+        continue;
+      }
+      const Field& field = column.room ? roomField : column.serial ? serialField : *column.field;
+      if (const auto refusal = RefusedText(field, cell.text)) {
+        problem(row.number, column.number, column.name, RefusalText(*refusal, column.name));
+        continue;
+      }
+      if (column.room) {
+        row.room = cell.text, roomColumn = column.number;
+      } else if (column.serial) {
+        row.serial = cell.text, serialColumn = column.number;
+      } else {
+        row.values.emplace_back(field.id, cell.text);
+      }
+    }
+    if (anyRoom && row.room.empty() && plan.problems.size() == before) {
+      int column = 0;
+      for (const Column& col : columns)
+        if (col.room) column = col.number;
+      problem(row.number, column, std::string(kRoomColumn), "no room number");
+    }
+    if (!row.room.empty()) {
+      const auto [it, fresh] = roomRows.emplace(row.room, row.number);
+      if (!fresh)
+        problem(row.number, roomColumn, std::string(kRoomColumn),
+                "room " + row.room + " is given twice (row " + std::to_string(it->second) +
+                    " too)");
+    }
+    if (!row.serial.empty()) {
+      const auto [it, fresh] = serialRows.emplace(row.serial, row.number);
+      if (!fresh)
+        problem(row.number, serialColumn, std::string(kSerialColumn),
+                "serial number " + row.serial + " is given twice (row " +
+                    std::to_string(it->second) + " too)");
+    }
+    // The checks before a store, on what this room would store.
+    if (templateOk && plan.problems.size() == before) {
+      const UnitConfiguration green = RowConfiguration(plan, row, today);
+      for (const Check& check : StoreChecks()) {
+        if (Passes(check, green)) continue;
+        int column = 0;
+        std::string name;
+        for (const Column& col : columns)
+          if (col.field && (col.field->id == check.field || (check.phone && col.field->id ==
+                                                                                *check.phone)))
+            column = col.number, name = col.name;
+        problem(row.number, column, name,
+                "fails the check before a store at " + WithoutPadding(check.failureName) +
+                    (column == 0 ? " (with the template's values)" : ""));
+        break;
+      }
+    }
+    plan.rows.push_back(std::move(row));
+  }
+  if (plan.rows.empty() && table.error.empty()) problem(0, 0, {}, "the plan holds no rooms");
+
+  std::stable_sort(plan.problems.begin(), plan.problems.end(),
+                   [](const PlanProblem& a, const PlanProblem& b) {
+                     return a.row != b.row ? a.row < b.row : a.column < b.column;
+                   });
+  return plan;
+}
+
+}  // namespace dialset

@@ -1,0 +1,88 @@
+#include "plan/plan_follower.h"
+
+#include <variant>
+
+#include "model/parameter_list.h"
+
+namespace dialset {
+
+namespace {
+
+// Why a STORE did not verify, in a few words of its own when the command
+// gave no message of its reason.
+std::string ReasonOf(const command_event::Ended& ended) {
+  if (ended.outcome == DeviceOutcome::VerifyFailed)
+    return ended.failedField.empty() ? std::string("verify failed")
+                                     : "verify failed at " + WithoutPadding(ended.failedField);
+  if (!ended.failure.empty()) return WithoutPadding(ended.failure);
+  switch (ended.outcome) {
+    case DeviceOutcome::NoPortChosen:
+      return "no port chosen";
+    case DeviceOutcome::PortNotOpened:
+      return "the port could not be opened";
+    case DeviceOutcome::LinkFailure:
+      return "time-out or protocol failure";
+    case DeviceOutcome::OtherVersion:
+      return "the unit runs another version";
+    case DeviceOutcome::NotValid:
+      return "not valid";
+    case DeviceOutcome::Declined:
+      return "answered No";
+    case DeviceOutcome::Done:
+    case DeviceOutcome::VerifyFailed:
+      break;
+  }
+  return "failed";
+}
+
+}  // namespace
+
+PlanFollower::PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder,
+                           std::function<std::string()> lastEventUuid)
+    : ledger_(ledger), recorder_(recorder), lastEventUuid_(std::move(lastEventUuid)) {}
+
+void PlanFollower::Follow(const std::string& planUuid, int row, std::string serial) {
+  row_ = row;
+  serial_ = std::move(serial);
+  storing_ = false;
+  recorder_.SetPlanRow(planUuid, row);
+}
+
+void PlanFollower::Stop() {
+  row_.reset();
+  storing_ = false;
+  recorder_.SetPlanRow({}, 0);
+}
+
+void PlanFollower::OnCommandEvent(const CommandEvent& event) {
+  namespace e = command_event;
+  try {
+    if (const auto* started = std::get_if<e::Started>(&event)) {
+      storing_ = row_.has_value() && started->command == DeviceCommandKind::Store;
+      reachedUnit_ = false;
+      if (storing_) result_.reset();
+    } else if (std::holds_alternative<e::PortOpened>(event)) {
+      reachedUnit_ = true;
+    } else if (const auto* ended = std::get_if<e::Ended>(&event)) {
+      if (!storing_ || ended->command != DeviceCommandKind::Store) return;
+      storing_ = false;
+      const int row = *row_;
+      // The history keeps an event only for a command that reached the unit.
+      const std::string uuid = reachedUnit_ && lastEventUuid_ ? lastEventUuid_() : std::string();
+      Result result{row, ended->outcome == DeviceOutcome::Done, {}};
+      if (result.verified) {
+        ledger_.MarkVerified(row, serial_, uuid);
+        // A verified row is done: the next STORE is no longer this row's.
+        Stop();
+      } else {
+        result.reason = ReasonOf(*ended);
+        ledger_.MarkFailed(row, result.reason, uuid);
+      }
+      result_ = std::move(result);
+    }
+  } catch (...) {
+    // Following the plan must never change the command.
+  }
+}
+
+}  // namespace dialset
