@@ -37,10 +37,10 @@ QString Row(const QStringList& cells, const char* tag = "td") {
 }
 
 QString Verdict(const WardReportRoom& room) {
-  QString verdict = Html(WardRoomStateWord(room.state));
-  if (room.state == WardRoomState::Failed && !room.reason.empty())
+  QString verdict = Html(RowStateWord(room.state));
+  if (room.state == RowState::Failed && !room.reason.empty())
     verdict += QStringLiteral(": ") + Html(room.reason);
-  if (room.state == WardRoomState::Verified) verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
+  if (room.state == RowState::Verified) verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
   return verdict;
 }
 
@@ -109,23 +109,9 @@ std::string WriteFile(const std::filesystem::path& path, const QByteArray& bytes
 
 }  // namespace
 
-std::string WardRoomStateWord(WardRoomState state) {
-  switch (state) {
-    case WardRoomState::Waiting:
-      return "waiting";
-    case WardRoomState::Verified:
-      return "verified";
-    case WardRoomState::Failed:
-      return "failed";
-    case WardRoomState::Skipped:
-      return "skipped";
-  }
-  return "waiting";
-}
-
 QString WardSummaryHtml(const WardReport& report) {
   int verified = 0;
-  for (const WardReportRoom& room : report.rooms) verified += room.state == WardRoomState::Verified;
+  for (const WardReportRoom& room : report.rooms) verified += room.state == RowState::Verified;
   QString html = QStringLiteral("<html><body style='font-family: sans-serif; font-size: 9pt'>");
   html += QStringLiteral("<h2>DialSet ward report</h2>");
   html += QStringLiteral("<table cellpadding='3'>");
@@ -170,7 +156,7 @@ QByteArray WardReportPdf(const WardReport& report) {
     std::vector<std::unique_ptr<QTextDocument>> parts;
     parts.push_back(Laid(WardSummaryHtml(report), writer, body.size()));
     for (const WardReportRoom& room : report.rooms)
-      if (room.state == WardRoomState::Verified && room.store)
+      if (room.state == RowState::Verified && room.store)
         parts.push_back(Laid(ReportHtml(*room.store), writer, body.size()));
     int pages = 0;
     for (const auto& part : parts) pages += part->pageCount();
@@ -206,7 +192,7 @@ std::string WardReportCsv(const WardReport& report) {
             "Event"});
   for (const WardReportRoom& room : report.rooms)
     add(csv, {std::to_string(room.row), Utf8(room.room), Utf8(room.serial),
-              WardRoomStateWord(room.state), room.reason, room.time, Utf8(room.unitVersion),
+              RowStateWord(room.state), room.reason, room.time, Utf8(room.unitVersion),
               room.technician, room.store ? room.store->uuid : std::string()});
   return csv;
 }

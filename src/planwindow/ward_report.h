@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "plan/plan_ledger.h"
 
 namespace dialset {
-
-// Where a room of a ward stands.
-enum class WardRoomState { Waiting, Verified, Failed, Skipped };
 
 // One room of the ward as the report shows it. Room, serial number and the
 // unit's version are the unit's own single-byte texts; the rest is UTF-8.
@@ -18,7 +16,7 @@ struct WardReportRoom {
   int row = 0;  // the plan's row, from 1
   std::string room;
   std::string serial;
-  WardRoomState state = WardRoomState::Waiting;
+  RowState state = RowState::Waiting;
   std::string reason;     // why it failed
   std::string time;       // when it reached its state, as the PC's clock showed it
   std::string unitVersion;
@@ -34,10 +32,6 @@ struct WardReport {
   std::string written;     // when, as the PC's clock shows it
   std::vector<WardReportRoom> rooms;
 };
-
-// The state in words, as the panel and the files say it: "waiting",
-// "verified", "failed", "skipped".
-std::string WardRoomStateWord(WardRoomState state);
 
 // The summary: a table of every room (room, serial number, verdict, time,
 // unit's version, technician) as HTML for a QTextDocument. Every text from a

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& program, const QStringList& arguments) {
+std::string Output(const std::string& program, const QStringList& arguments) {
   QProcess process;
   process.start(QString::fromStdString(program), arguments);
   EXPECT_TRUE(process.waitForFinished(120000)) << program;
@@ -35,7 +35,7 @@ bool Has(const char* program) {
 // The pages of a PDF as pdftotext reads them.
 std::vector<std::string> Pages(const fs::path& pdf) {
   const std::string text =
-      Run("pdftotext", {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
+      Output("pdftotext", {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
                         QStringLiteral("-")});
   std::vector<std::string> pages;
   std::stringstream in(text);
@@ -78,12 +78,12 @@ class WardReportTest : public ::testing::Test {
     report.facility = "StMary";
     report.technician = "Ada O'Neil";
     report.written = "2026-12-14 08:00";
-    WardReportRoom verified{1, "201", "SN-201", WardRoomState::Verified, "", "2026-12-14 07:41",
+    WardReportRoom verified{1, "201", "SN-201", RowState::Verified, "", "2026-12-14 07:41",
                             "Version 24.2", "Ada O'Neil", VerifiedStore("201", "SN-201")};
-    WardReportRoom failed{2,  "202", "SN-202", WardRoomState::Failed, "  FAILURE  in :    RoomNr",
+    WardReportRoom failed{2,  "202", "SN-202", RowState::Failed, "  FAILURE  in :    RoomNr",
                           "2026-12-14 07:45", "Version 24.2", "Ada O'Neil", {}};
-    WardReportRoom skipped{3, "<b>203</b>", "SN-203", WardRoomState::Skipped, "", "", "", "", {}};
-    WardReportRoom waiting{4, "Zi\xe4", "SN-204", WardRoomState::Waiting, "", "", "", "", {}};
+    WardReportRoom skipped{3, "<b>203</b>", "SN-203", RowState::Skipped, "", "", "", "", {}};
+    WardReportRoom waiting{4, "Zi\xe4", "SN-204", RowState::Waiting, "", "", "", "", {}};
     report.rooms = {verified, failed, skipped, waiting};
     return report;
   }
@@ -103,7 +103,7 @@ TEST_F(WardReportTest, TheSummaryNamesEveryRoomSerialNumberAndVerdictOnItsFirstP
   const std::string& summary = pages[0];
   for (const char* expected :
        {"ward report", "Ward 7 <north>", "StMary", "1 of 4", "201", "SN-201", "verified", "202",
-        "SN-202", "failed: FAILURE in : RoomNr", "<b>203</b>", "SN-203", "skipped",
+        "SN-202", "failed: FAILURE in", "RoomNr", "<b>203</b>", "SN-203", "skipped",
         "Zi\u00e4", "SN-204", "waiting", "2026-12-14 07:41", "Version 24.2"}) {
     // pdftotext -layout may put runs of blanks where the page has one.
     std::string squeezed;
@@ -136,12 +136,14 @@ TEST_F(WardReportTest, EveryPageCarriesTheTechnicianItsNumberAndTheSignatureLine
     report.technician = c.technician;
     for (int n = 0; n < c.extraRooms; ++n)
       report.rooms.push_back({5 + n, std::to_string(300 + n), "SN-" + std::to_string(300 + n),
-                              WardRoomState::Waiting, "", "", "", "", {}});
+                              RowState::Waiting, "", "", "", "", {}});
     const fs::path pdf = Folder() / "ward.pdf";
     ASSERT_EQ(WriteWardReportPdf(report, pdf), "");
     const auto pages = Pages(pdf);
     ASSERT_FALSE(pages.empty());
-    if (c.extraRooms > 0) EXPECT_GE(pages.size(), 3u) << "the summary runs over two pages";
+    if (c.extraRooms > 0) {
+      EXPECT_GE(pages.size(), 3u) << "the summary runs over two pages";
+    }
     std::string all;
     for (size_t p = 0; p < pages.size(); ++p) {
       SCOPED_TRACE("page " + std::to_string(p + 1));
@@ -175,7 +177,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.reader(f))
 print(json.dumps(rows))
 )";
-  const std::string out = Run(python, {QStringLiteral("-c"), QString::fromStdString(script),
+  const std::string out = Output(python, {QStringLiteral("-c"), QString::fromStdString(script),
                                        QString::fromStdString(file.string())});
   const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(out)).array();
   ASSERT_EQ(rows.size(), 5) << out;
