@@ -32,7 +32,8 @@ std::string Utf8(const std::string& latin1) {
 
 QString Row(const QStringList& cells, const char* tag = "td") {
   QString row = QStringLiteral("<tr>");
-  for (const QString& cell : cells) row += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(tag), cell);
+  for (const QString& cell : cells)
+    row += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(tag), cell);
   return row + QStringLiteral("</tr>");
 }
 
@@ -40,7 +41,8 @@ QString Verdict(const WardReportRoom& room) {
   QString verdict = Html(RowStateWord(room.state));
   if (room.state == RowState::Failed && !room.reason.empty())
     verdict += QStringLiteral(": ") + Html(room.reason);
-  if (room.state == RowState::Verified) verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
+  if (room.state == RowState::Verified)
+    verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
   return verdict;
 }
 
@@ -77,8 +79,9 @@ void DrawFooter(QPainter& painter, const QPdfWriter& writer, const QRectF& foote
   QRectF first(footer.left(), footer.top() + Pixels(writer, 1.5), footer.width(), line);
   painter.drawText(first, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QStringLiteral("Technician: ") + technician);
-  painter.drawText(first, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QStringLiteral("Ward report %1 \u2014 page %2 of %3").arg(plan).arg(page).arg(pages));
+  painter.drawText(
+      first, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+      QStringLiteral("Ward report %1 \u2014 page %2 of %3").arg(plan).arg(page).arg(pages));
   QRectF second = first.translated(0, line * 2.2);
   QRectF left = second;
   left.setWidth(footer.width() / 2);
@@ -124,12 +127,13 @@ QString WardSummaryHtml(const WardReport& report) {
   html += QStringLiteral(
       "<table border='1' cellspacing='0' cellpadding='4' width='100%' style='font-size: 8pt'>");
   html += Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
-               QStringLiteral("Verdict"), QStringLiteral("Time"),
-               QStringLiteral("Unit's version"), QStringLiteral("Technician")},
+               QStringLiteral("Verdict"), QStringLiteral("Time"), QStringLiteral("Unit's version"),
+               QStringLiteral("Technician")},
               "th");
   for (const WardReportRoom& room : report.rooms)
-    html += Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial),
-                 Verdict(room), Html(room.time), UnitHtml(room.unitVersion), Html(room.technician)});
+    html +=
+        Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial), Verdict(room),
+             Html(room.time), UnitHtml(room.unitVersion), Html(room.technician)});
   html += QStringLiteral("</table>");
   return html + QStringLiteral("</body></html>");
 }
@@ -144,7 +148,8 @@ QByteArray WardReportPdf(const WardReport& report) {
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     writer.setTitle(QStringLiteral("DialSet ward report"));
     writer.setCreator(QStringLiteral("DialSet"));
-    const QRectF page(QPointF(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    const QRectF page(QPointF(0, 0),
+                      writer.pageLayout().paintRectPixels(writer.resolution()).size());
     const double margin = Pixels(writer, 20);
     const double footerHeight = Pixels(writer, 20);
     const QRectF body(margin, margin, page.width() - 2 * margin,
@@ -188,8 +193,8 @@ std::string WardReportCsv(const WardReport& report) {
     csv += "\r\n";
   };
   std::string csv;
-  add(csv, {"Row", "RoomNr", "SerialNr", "State", "Why", "Time", "Unit version", "Technician",
-            "Event"});
+  add(csv,
+      {"Row", "RoomNr", "SerialNr", "State", "Why", "Time", "Unit version", "Technician", "Event"});
   for (const WardReportRoom& room : report.rooms)
     add(csv, {std::to_string(room.row), Utf8(room.room), Utf8(room.serial),
               RowStateWord(room.state), room.reason, room.time, Utf8(room.unitVersion),

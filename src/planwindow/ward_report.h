@@ -17,8 +17,8 @@ struct WardReportRoom {
   std::string room;
   std::string serial;
   RowState state = RowState::Waiting;
-  std::string reason;     // why it failed
-  std::string time;       // when it reached its state, as the PC's clock showed it
+  std::string reason;  // why it failed
+  std::string time;    // when it reached its state, as the PC's clock showed it
   std::string unitVersion;
   std::string technician;  // who stored it
   // The verified STORE, whose commissioning report follows the summary.

@@ -59,8 +59,8 @@ TechnicianPrompt::TechnicianPrompt(std::filesystem::path folder, QWidget* parent
 
 void TechnicianPrompt::Check() {
   const std::string problem = TechnicianNameProblem(Utf8(name_->text()));
-  problem_->setText(problem.empty() ? QString()
-                                    : QStringLiteral("The name ") + QString::fromStdString(problem));
+  problem_->setText(
+      problem.empty() ? QString() : QStringLiteral("The name ") + QString::fromStdString(problem));
   ok_->setEnabled(problem.empty());
 }
 

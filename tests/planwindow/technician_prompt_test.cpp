@@ -1,4 +1,6 @@
 // The technician's name asked in the window: the same gate as the file's.
+#include "window/technician_prompt.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,7 +12,6 @@
 #include <fstream>
 
 #include "model/technician.h"
-#include "window/technician_prompt.h"
 
 namespace dialset::test {
 namespace {
@@ -50,7 +51,8 @@ TEST_F(TechnicianPromptTest, OkIsOfferedOnlyForANameTheGateTakes) {
     name->setText(c.typed);
     EXPECT_EQ(ok->isEnabled(), c.taken);
     EXPECT_EQ(problem->text().isEmpty(), c.taken);
-    EXPECT_TRUE(problem->text().contains(QString::fromLatin1(c.saysWhy))) << problem->text().toStdString();
+    EXPECT_TRUE(problem->text().contains(QString::fromLatin1(c.saysWhy)))
+        << problem->text().toStdString();
   }
   // Enter with a refused name keeps nothing and leaves the dialog open.
   name->setText(QStringLiteral(" Ada"));
@@ -86,7 +88,8 @@ TEST_F(TechnicianPromptTest, ANameThatCannotBeKeptLeavesTheDialogOpenWithTheReas
   prompt.findChild<QPushButton*>("CmdTechnicianOk")->click();
   EXPECT_NE(prompt.result(), QDialog::Accepted);
   EXPECT_EQ(prompt.KeptName(), "");
-  EXPECT_TRUE(prompt.findChild<QLabel*>("LabelTechnicianProblem")->text().contains("could not be kept"));
+  EXPECT_TRUE(
+      prompt.findChild<QLabel*>("LabelTechnicianProblem")->text().contains("could not be kept"));
 }
 
 TEST_F(TechnicianPromptTest, AskedOnlyWhenNoNameIsKept) {

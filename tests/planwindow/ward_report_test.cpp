@@ -1,5 +1,7 @@
 // The ward report as the facility gets it: the PDF read back by pdftotext,
 // the CSV read back by Python's csv module.
+#include "planwindow/ward_report.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -13,7 +15,6 @@
 #include "history/history_store.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
-#include "planwindow/ward_report.h"
 
 namespace dialset::test {
 namespace {
@@ -34,9 +35,9 @@ bool Has(const char* program) {
 
 // The pages of a PDF as pdftotext reads them.
 std::vector<std::string> Pages(const fs::path& pdf) {
-  const std::string text =
-      Output("pdftotext", {QStringLiteral("-layout"), QString::fromStdString(pdf.string()),
-                        QStringLiteral("-")});
+  const std::string text = Output(
+      "pdftotext",
+      {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
   std::vector<std::string> pages;
   std::stringstream in(text);
   for (std::string page; std::getline(in, page, '\f');)
@@ -78,10 +79,24 @@ class WardReportTest : public ::testing::Test {
     report.facility = "StMary";
     report.technician = "Ada O'Neil";
     report.written = "2026-12-14 08:00";
-    WardReportRoom verified{1, "201", "SN-201", RowState::Verified, "", "2026-12-14 07:41",
-                            "Version 24.2", "Ada O'Neil", VerifiedStore("201", "SN-201")};
-    WardReportRoom failed{2,  "202", "SN-202", RowState::Failed, "  FAILURE  in :    RoomNr",
-                          "2026-12-14 07:45", "Version 24.2", "Ada O'Neil", {}};
+    WardReportRoom verified{1,
+                            "201",
+                            "SN-201",
+                            RowState::Verified,
+                            "",
+                            "2026-12-14 07:41",
+                            "Version 24.2",
+                            "Ada O'Neil",
+                            VerifiedStore("201", "SN-201")};
+    WardReportRoom failed{2,
+                          "202",
+                          "SN-202",
+                          RowState::Failed,
+                          "  FAILURE  in :    RoomNr",
+                          "2026-12-14 07:45",
+                          "Version 24.2",
+                          "Ada O'Neil",
+                          {}};
     WardReportRoom skipped{3, "<b>203</b>", "SN-203", RowState::Skipped, "", "", "", "", {}};
     WardReportRoom waiting{4, "Zi\xe4", "SN-204", RowState::Waiting, "", "", "", "", {}};
     report.rooms = {verified, failed, skipped, waiting};
@@ -103,8 +118,8 @@ TEST_F(WardReportTest, TheSummaryNamesEveryRoomSerialNumberAndVerdictOnItsFirstP
   const std::string& summary = pages[0];
   for (const char* expected :
        {"ward report", "Ward 7 <north>", "StMary", "1 of 4", "201", "SN-201", "verified", "202",
-        "SN-202", "failed: FAILURE in", "RoomNr", "<b>203</b>", "SN-203", "skipped",
-        "Zi\u00e4", "SN-204", "waiting", "2026-12-14 07:41", "Version 24.2"}) {
+        "SN-202", "failed: FAILURE in", "RoomNr", "<b>203</b>", "SN-203", "skipped", "Zi\u00e4",
+        "SN-204", "waiting", "2026-12-14 07:41", "Version 24.2"}) {
     // pdftotext -layout may put runs of blanks where the page has one.
     std::string squeezed;
     for (char c : summary)
@@ -135,8 +150,15 @@ TEST_F(WardReportTest, EveryPageCarriesTheTechnicianItsNumberAndTheSignatureLine
     WardReport report = FourRooms();
     report.technician = c.technician;
     for (int n = 0; n < c.extraRooms; ++n)
-      report.rooms.push_back({5 + n, std::to_string(300 + n), "SN-" + std::to_string(300 + n),
-                              RowState::Waiting, "", "", "", "", {}});
+      report.rooms.push_back({5 + n,
+                              std::to_string(300 + n),
+                              "SN-" + std::to_string(300 + n),
+                              RowState::Waiting,
+                              "",
+                              "",
+                              "",
+                              "",
+                              {}});
     const fs::path pdf = Folder() / "ward.pdf";
     ASSERT_EQ(WriteWardReportPdf(report, pdf), "");
     const auto pages = Pages(pdf);
@@ -162,7 +184,8 @@ TEST_F(WardReportTest, EveryPageCarriesTheTechnicianItsNumberAndTheSignatureLine
 }
 
 TEST_F(WardReportTest, TheCsvIsOneRowARoomAndNoCellRunsInASpreadsheet) {
-  const std::string python = QStandardPaths::findExecutable(QStringLiteral("python3")).toStdString();
+  const std::string python =
+      QStandardPaths::findExecutable(QStringLiteral("python3")).toStdString();
   if (python.empty()) GTEST_SKIP() << "python3 is not installed";
   WardReport report = FourRooms();
   report.rooms[1].reason = "said \"no\", twice";
@@ -178,7 +201,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
 print(json.dumps(rows))
 )";
   const std::string out = Output(python, {QStringLiteral("-c"), QString::fromStdString(script),
-                                       QString::fromStdString(file.string())});
+                                          QString::fromStdString(file.string())});
   const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(out)).array();
   ASSERT_EQ(rows.size(), 5) << out;
   const auto cell = [&rows](int row, int column) {
@@ -209,11 +232,11 @@ TEST(WardReportFileName, KeepsLettersDigitsDashesAndUnderscoresOnly) {
   struct Case {
     std::string plan, name;
   };
-  for (const Case& c : {Case{"ward7", "ward-report-ward7.pdf"},
-                        Case{"../../etc/passwd", "ward-report-etcpasswd.pdf"},
-                        Case{"Ward 7 / north", "ward-report-Ward7north.pdf"},
-                        Case{"", "ward-report.pdf"},
-                        Case{std::string(100, 'w'), "ward-report-" + std::string(40, 'w') + ".pdf"}}) {
+  for (const Case& c :
+       {Case{"ward7", "ward-report-ward7.pdf"},
+        Case{"../../etc/passwd", "ward-report-etcpasswd.pdf"},
+        Case{"Ward 7 / north", "ward-report-Ward7north.pdf"}, Case{"", "ward-report.pdf"},
+        Case{std::string(100, 'w'), "ward-report-" + std::string(40, 'w') + ".pdf"}}) {
     WardReport report;
     report.planName = c.plan;
     EXPECT_EQ(WardReportFileName(report, "pdf"), c.name) << c.plan;
