@@ -18,7 +18,7 @@ declare -A allowed=(
   [window]="model seams link window"
   [history]="model seams link commands history"
   [plan]="model seams link commands palettes history plan"
-  [cli]="model seams link commands palettes history cli"
+  [cli]="model seams link commands palettes history plan cli"
   [planwindow]="model seams link commands palettes window history plan planwindow"
   [app]="model seams link commands palettes window history plan planwindow app"
 )
