@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "plan/config_json.h"
 #include "model/defaults.h"
+#include "plan/config_json.h"
 #include "store_line.h"
 
 namespace {

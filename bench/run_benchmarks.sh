@@ -3,8 +3,9 @@
 # processor time while waiting on a silent device and with the window left
 # alone, the delay from the device's "!" to the PC's next byte, the store
 # cycle against the time the line needs at 9600 baud (the window and
-# dialset-cli), the time from start to the first window, and peak memory. It
-# prints figures; it passes or fails nothing.
+# dialset-cli, and a ward plan over swapped units), the time from start to
+# the first window, and peak memory. It prints figures; it passes or fails
+# nothing.
 #
 # Usage: bench/run_benchmarks.sh [--quick]
 #   --quick   fewer and shorter runs, to see that everything works
@@ -13,9 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 
-idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6
+idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6 plan_units=10
 if [[ ${1:-} == --quick ]]; then
-  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1
+  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1 plan_units=2
 elif [[ $# -gt 0 ]]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 2
@@ -23,7 +24,7 @@ fi
 
 echo "Building ($build, Release)..." >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench startup_bench -j2 >/dev/null
+cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench plan_bench startup_bench -j2 >/dev/null
 
 log="$build/bench/benchmarks.log"
 rows=$(mktemp)
@@ -49,6 +50,7 @@ run() {
 run "the link" "$build/bench/link_bench" "$idle_seconds" "$downloads" "$idle_runs"
 run "the window" "$build/bench/window_bench" "$store_cycles" "$silent_reads" "$idle_windows"
 run "dialset-cli" "$build/bench/cli_bench" "$build/src/cli/dialset-cli" "$cli_stores"
+run "a ward plan" "$build/bench/plan_bench" "$build/src/cli/dialset-cli" "$plan_units"
 run "start-up" env QT_QPA_PLATFORM=offscreen \
   "$build/bench/startup_bench" "$build/src/app/dialset" "$starts"
 if command -v xvfb-run >/dev/null; then

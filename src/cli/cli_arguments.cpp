@@ -35,6 +35,7 @@ std::variant<CliCommand, std::string> CommandNamed(std::string_view name) {
   if (name == "verify") return CliCommand::Verify;
   if (name == "ports") return CliCommand::Ports;
   if (name == "palette") return CliCommand::Palette;
+  if (name == "plan") return CliCommand::PlanCheck;
   if (name == "help" || name == "--help" || name == "-h") return CliCommand::Help;
   return "unknown command \"" + std::string(name) + "\"";
 }
@@ -85,6 +86,15 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
       const auto text = value();
       if (!text) return missing;
       args.from = std::filesystem::path(*text);
+    } else if (arg == "--plan" || arg == "--template" || arg == "--room") {
+      const auto text = value();
+      if (!text || text->empty()) return missing;
+      if (arg == "--plan")
+        args.plan = std::filesystem::path(*text);
+      else if (arg == "--template")
+        args.templateName = std::string(*text);
+      else
+        args.room = std::string(*text);
     } else if (arg == "--each-unit") {
       args.eachUnit = true;
     } else if (arg == "--json") {
@@ -109,10 +119,28 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
       {args.command != CliCommand::Store && args.eachUnit, "--each-unit"},
       {args.command != CliCommand::Palette && args.json, "--json"},
       {args.command != CliCommand::Palette && args.from.has_value(), "--from"},
+      {args.command != CliCommand::Store && args.plan.has_value(), "--plan"},
+      {!args.plan && args.room.has_value(), "--room"},
+      {!args.plan && args.command != CliCommand::PlanCheck && !args.templateName.empty(),
+       "--template"},
   };
   for (const auto& b : belongings)
     if (b.misplaced) return std::string(b.option) + " does not belong to " + name;
   if (args.json && args.from) return std::string("--json and --from exclude each other");
+  if (args.command == CliCommand::PlanCheck) {
+    if (positional.size() != 2 || positional.front() != "check")
+      return std::string("plan needs: check FILE --template TEMPLATE");
+    if (args.templateName.empty()) return std::string("plan check needs --template TEMPLATE");
+    args.file = std::filesystem::path(positional.back());
+    return args;
+  }
+  if (args.plan) {
+    if (args.templateName.empty()) return std::string("--plan needs --template TEMPLATE");
+    if (!positional.empty())
+      return "store --plan takes no " + std::string(positional.front()) +
+             ": the plan and its template give every value";
+    return args;
+  }
 
   const size_t wanted = args.command == CliCommand::Store || args.command == CliCommand::Verify ||
                                 args.command == CliCommand::Palette
@@ -156,6 +184,22 @@ COMn links are).
       answering but holds other records than the unit just stored (a quick
       swap). A unit that stays plugged in is never stored again; one that
       fails is reported and skipped. Ends on Ctrl-C.
+  dialset-cli store --port PORT --plan PLAN --template TEMPLATE [--each-unit]
+      Stores a ward plan (a CSV file with a row per room) room by room: the
+      next waiting room into the unit plugged in, or with --each-unit into
+      each unit plugged in one after another, one line a unit on stdout
+      (time, room, serial number, verdict, rooms left), until every room is
+      verified or Ctrl-C. TEMPLATE (a palette such as palette_3, or a JSON
+      or palette file) gives every value the plan's rows do not. The plan's
+      state is kept in the history, so a second run takes it up at the
+      first waiting room; verified rooms are not stored again, and a unit
+      that already holds a verified room's room and serial number is
+      reported, not stored.
+  dialset-cli store --port PORT --plan PLAN --template TEMPLATE --room ROOM
+      Stores that room of the plan only, even when it was verified before.
+  dialset-cli plan check PLAN --template TEMPLATE
+      Checks a plan and its template and prints every problem with its row
+      and column (the header is row 1); exit 1 when there is any.
   dialset-cli verify --port PORT FILE
       Reads the unit and lists every field that differs from FILE.
   dialset-cli ports
@@ -172,8 +216,10 @@ store that reaches the unit is kept in dialset-history.sqlite in the working
 folder, as the window keeps it.
 
 Exit codes:
-  0  done (a store: verified; verify: no differences)
-  1  a validation or verify failure, differences found, or a file not written
+  0  done (a store: verified; verify: no differences; a plan: every room
+     verified, or plan check found no problem)
+  1  a validation or verify failure, differences found, a file not written,
+     a unit of the batch failed, or plan check found problems
   2  usage: wrong arguments, or an input file that cannot be used
   3  the port could not be opened
   4  a time-out or a protocol failure

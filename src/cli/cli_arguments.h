@@ -17,7 +17,7 @@ enum ExitCode : int {
   kExitInterrupted = 130,  // ended by Ctrl-C (SIGINT) or SIGTERM during a command
 };
 
-enum class CliCommand { Help, Read, Store, Verify, Ports, Palette };
+enum class CliCommand { Help, Read, Store, Verify, Ports, Palette, PlanCheck };
 enum class ReadFormat { Json, Palette, Records };
 
 // Where the unit is: COMn as the window reaches it, or a device by its path.
@@ -38,6 +38,11 @@ struct CliArguments {
   int palette = 0;
   bool json = false;
   std::optional<std::filesystem::path> from;  // palette N --from FILE
+  // A ward plan: store --plan FILE, plan check FILE (in `file`); its template
+  // (a palette's name or a path); store --room ROOM of the plan only.
+  std::optional<std::filesystem::path> plan;
+  std::string templateName;
+  std::optional<std::string> room;
 };
 
 // The arguments after the program's name, or what is wrong with them.

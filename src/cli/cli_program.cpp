@@ -8,10 +8,10 @@
 #include <QSaveFile>
 #include <QTimer>
 
-#include "plan/config_file.h"
-#include "plan/config_json.h"
 #include "cli/console_screen.h"
 #include "cli/device_path_history.h"
+#include "cli/device_session.h"
+#include "cli/plan_commands.h"
 #include "cli/signal_watch.h"
 #include "cli/stoppable_link.h"
 #include "cli/unit_look.h"
@@ -32,66 +32,14 @@
 #include "palettes/palette_file.h"
 #include "palettes/palette_messages.h"
 #include "palettes/palette_record.h"
+#include "plan/config_file.h"
+#include "plan/config_json.h"
 
 namespace dialset {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The pause between two looks of the batch at the port.
-constexpr double kPresenceInterval = 1.0;
-
-CalendarDate Today() {
-  const QDate today = QDate::currentDate();
-  return {today.year(), today.month(), today.day()};
-}
-
-void Print(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fflush(out);
-}
-
-int ExitCodeOf(DeviceOutcome outcome) {
-  switch (outcome) {
-    case DeviceOutcome::Done:
-      return kExitDone;
-    case DeviceOutcome::NoPortChosen:
-      return kExitUsage;
-    case DeviceOutcome::PortNotOpened:
-      return kExitPortNotOpened;
-    case DeviceOutcome::LinkFailure:
-      return kExitLinkFailure;
-    case DeviceOutcome::OtherVersion:
-      return kExitOtherVersion;
-    case DeviceOutcome::NotValid:
-    case DeviceOutcome::Declined:
-    case DeviceOutcome::VerifyFailed:
-      return kExitFailed;
-  }
-  return kExitFailed;
-}
-
-std::string_view VerdictOf(DeviceOutcome outcome) {
-  switch (outcome) {
-    case DeviceOutcome::Done:
-      return "verified";
-    case DeviceOutcome::NoPortChosen:
-    case DeviceOutcome::PortNotOpened:
-      return "FAILED: the port could not be opened";
-    case DeviceOutcome::LinkFailure:
-      return "FAILED: time-out or protocol failure";
-    case DeviceOutcome::OtherVersion:
-      return "FAILED: another version";
-    case DeviceOutcome::NotValid:
-      return "FAILED: not valid";
-    case DeviceOutcome::Declined:
-      return "FAILED: not stored";
-    case DeviceOutcome::VerifyFailed:
-      return "FAILED: verify failed";
-  }
-  return "FAILED";
-}
 
 // Writes the result to stdout or, through a temporary file renamed over it,
 // to FILE.
@@ -125,89 +73,6 @@ std::string PaletteLineFor(std::FILE* out, const std::optional<fs::path>& path,
   const size_t end = line.find_last_not_of("\r\n");
   const size_t bodyEnd = end == std::string::npos ? 0 : end + 1;
   return ConsoleText(std::string_view(line).substr(0, bodyEnd)) + line.substr(bodyEnd);
-}
-
-// Everything a device command runs with: the console, the real host with the
-// window's 100 ms tick, the port, the working folder's history as the window
-// keeps it, and Ctrl-C turned into a stop of the port.
-class DeviceSession {
- public:
-  DeviceSession(const PortArgument& port, const fs::path& folder, std::FILE* err, bool terminal)
-      : screen(err, terminal),
-        link(port.com > 0 ? std::make_unique<QtSerialLink>(folder)
-                          : QtSerialLink::ToDevice(port.device)),
-        port_(port),
-        folder_(folder),
-        history_(folder),
-        devicePathHistory_(history_, port.device),
-        recorder_(*History(), folder),
-        signals_([this] { link.Stop(); }) {
-    ticker_.setTimerType(Qt::PreciseTimer);  // steady, as the window's tick
-    ticker_.setInterval(100);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] { host.SetPollTick(); });
-    ticker_.start();
-    // The window's tick has long been running when a command starts; here
-    // the first poll need not wait for one.
-    host.SetPollTick();
-    // A device path stands in the port list as COM1: the link leads every
-    // number to it.
-    screen.ChoosePort(port.com > 0 ? port.com : 1);
-  }
-
-  DeviceCommandContext Context() {
-    // The window's port choice in "CommPort" stays as the window left it.
-    DeviceCommandContext c{.screen = screen,
-                           .link = link,
-                           .host = host,
-                           .state = state,
-                           .folder = folder_,
-                           .rememberPortChoice = false};
-    // The console renders the command; the history keeps it.
-    c.events.Subscribe(screen);
-    c.events.Subscribe(recorder_);
-    return c;
-  }
-
-  bool Interrupted() const { return link.Stopped(); }
-
-  HistorySink* History() {
-    if (port_.com > 0) return &history_;
-    return &devicePathHistory_;
-  }
-
-  // Whether a unit answers a poll now and, when asked, what it holds. The
-  // port is closed again after.
-  UnitLook LookAtUnit(bool readRecords) {
-    const fs::path device = port_.com > 0 ? PortDevicePath(folder_, port_.com) : port_.device;
-    state.ChosenPort = screen.PortListIndex();
-    return dialset::LookAtUnit(link, host, device, state.ChosenPort, readRecords);
-  }
-
-  // Lets events run for a while, or until a signal.
-  void Pause(double seconds) {
-    const double until = host.Now() + seconds;
-    while (!Interrupted() && host.Now() < until) host.LetEventsRunUntil(until);
-  }
-
-  ConsoleScreen screen;
-  QtHost host;
-  StoppableLink link;
-  DeviceState state;
-
- private:
-  PortArgument port_;
-  fs::path folder_;
-  // Its problems are told on stderr by the store itself; they change neither
-  // a command's output nor its exit code.
-  HistoryStore history_;
-  DevicePathHistory devicePathHistory_;
-  HistoryRecorder recorder_;
-  QTimer ticker_;
-  SignalWatch signals_;
-};
-
-int Finish(DeviceSession& session, DeviceOutcome outcome) {
-  return session.Interrupted() ? kExitInterrupted : ExitCodeOf(outcome);
 }
 
 std::optional<UnitConfiguration> LoadOrSay(const fs::path& file, ConsoleScreen& screen) {
@@ -456,6 +321,8 @@ int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std
       ConsoleScreen screen(err, terminal);
       return Palette(args, folder, out, screen);
     }
+    case CliCommand::PlanCheck:
+      return CheckPlan(args, folder, out, err, terminal);
     case CliCommand::Read:
     case CliCommand::Store:
     case CliCommand::Verify:
@@ -463,6 +330,7 @@ int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std
   }
   DeviceSession session(*args.port, folder, err, terminal);
   if (args.command == CliCommand::Read) return Read(args, session, out);
+  if (args.command == CliCommand::Store && args.plan) return StorePlan(args, folder, session, out);
   if (args.command == CliCommand::Store) return Store(args, session, out);
   return Verify(args, session, out);
 }

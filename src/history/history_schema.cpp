@@ -156,7 +156,11 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
                           " last_success_utc TEXT NOT NULL,"
                           " last_failure_utc TEXT NOT NULL,"
                           " last_failure TEXT NOT NULL)"),
-           // A ward's plan and its rows' states.
+           // A ward's plan and its rows' states. A row's seen_event_id is the
+           // newest event when its state last changed: a verified STORE of
+           // the row kept after that (this PC stopped before it marked the
+           // row, or another PC stored it) is taken up, an older one never
+           // undoes a row chosen again.
            QStringLiteral("CREATE TABLE plans ("
                           " id INTEGER PRIMARY KEY,"
                           " uuid TEXT NOT NULL UNIQUE,"
@@ -174,6 +178,7 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
                " reason TEXT NOT NULL,"
                " event_uuid TEXT NOT NULL,"
                " changed_utc TEXT NOT NULL,"
+               " seen_event_id INTEGER NOT NULL,"
                " PRIMARY KEY (plan_id, row_number))"),
        }},
   };

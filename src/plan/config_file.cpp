@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "plan/config_json.h"
 #include "model/defaults.h"
 #include "model/value_gate.h"
 #include "palettes/palette_commands.h"
 #include "palettes/palette_file.h"
 #include "palettes/palette_record.h"
+#include "plan/config_json.h"
 
 namespace dialset {
 

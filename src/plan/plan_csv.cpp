@@ -36,8 +36,7 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
       if ((next & 0xC0) != 0x80) return std::nullopt;
       code = (code << 6) | (next & 0x3F);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return std::nullopt;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
     out += code;
     i += static_cast<size_t>(extra) + 1;
   }

@@ -89,9 +89,8 @@ const Field* FieldOfPlanColumn(std::string_view name) {
 }
 
 std::string ProblemText(const PlanProblem& problem) {
-  if (problem.row == 0) return problem.columnName.empty()
-                                   ? problem.what
-                                   : problem.columnName + ": " + problem.what;
+  if (problem.row == 0)
+    return problem.columnName.empty() ? problem.what : problem.columnName + ": " + problem.what;
   std::string where = "row " + std::to_string(problem.row);
   if (problem.column > 0) {
     where += ", column " + std::to_string(problem.column);
@@ -223,6 +222,7 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
     const size_t before = plan.problems.size();
     int roomColumn = 0;
     int serialColumn = 0;
+    bool roomGiven = false;
     for (size_t c = 0; c < csv.cells.size(); ++c) {
       const CsvCell& cell = csv.cells[c];
       if (c >= columns.size()) {
@@ -232,6 +232,7 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
         continue;
       }
       const Column& column = columns[c];
+      if (column.room && !cell.text.empty()) roomGiven = true;
       if (!column.known || cell.text.empty()) continue;
       if (cell.beyondLatin1) {
         problem(row.number, column.number, column.name,
@@ -252,7 +253,7 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
         row.values.emplace_back(field.id, cell.text);
       }
     }
-    if (anyRoom && row.room.empty() && plan.problems.size() == before) {
+    if (anyRoom && !roomGiven) {
       int column = 0;
       for (const Column& col : columns)
         if (col.room) column = col.number;
@@ -261,9 +262,9 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
     if (!row.room.empty()) {
       const auto [it, fresh] = roomRows.emplace(row.room, row.number);
       if (!fresh)
-        problem(row.number, roomColumn, std::string(kRoomColumn),
-                "room " + row.room + " is given twice (row " + std::to_string(it->second) +
-                    " too)");
+        problem(
+            row.number, roomColumn, std::string(kRoomColumn),
+            "room " + row.room + " is given twice (row " + std::to_string(it->second) + " too)");
     }
     if (!row.serial.empty()) {
       const auto [it, fresh] = serialRows.emplace(row.serial, row.number);
@@ -280,8 +281,8 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
         int column = 0;
         std::string name;
         for (const Column& col : columns)
-          if (col.field && (col.field->id == check.field || (check.phone && col.field->id ==
-                                                                                *check.phone)))
+          if (col.field &&
+              (col.field->id == check.field || (check.phone && col.field->id == *check.phone)))
             column = col.number, name = col.name;
         problem(row.number, column, name,
                 "fails the check before a store at " + WithoutPadding(check.failureName) +

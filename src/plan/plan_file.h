@@ -44,8 +44,8 @@ struct Plan {
   std::filesystem::path planFile;
   std::string templateName;  // as given: a palette's name or a path
   PlanEncoding encoding = PlanEncoding::Utf8;
-  UnitConfiguration templateValues;  // a Green Area
-  std::vector<PlanRow> rows;         // in file order
+  UnitConfiguration templateValues;   // a Green Area
+  std::vector<PlanRow> rows;          // in file order
   std::vector<PlanProblem> problems;  // in file order; the plan may start only when empty
 };
 

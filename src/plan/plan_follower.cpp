@@ -76,7 +76,8 @@ void PlanFollower::OnCommandEvent(const CommandEvent& event) {
         Stop();
       } else {
         result.reason = ReasonOf(*ended);
-        ledger_.MarkFailed(row, result.reason, uuid);
+        // Answered No: nothing was sent, the row stays as it was.
+        if (ended->outcome != DeviceOutcome::Declined) ledger_.MarkFailed(row, result.reason, uuid);
       }
       result_ = std::move(result);
     }

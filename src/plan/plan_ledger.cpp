@@ -66,8 +66,9 @@ bool PlanLedger::Open() {
         if (query.next()) {
           id = query.value(0).toLongLong();
         } else {
-          query.prepare(QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template,"
-                                       " created_utc) VALUES (?, ?, ?, ?, ?)"));
+          query.prepare(
+              QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template,"
+                             " created_utc) VALUES (?, ?, ?, ?, ?)"));
           query.addBindValue(QString::fromStdString(plan_.uuid));
           query.addBindValue(QString::fromStdString(plan_.name));
           query.addBindValue(QString::fromStdString(plan_.planFile.string()));
@@ -79,7 +80,8 @@ bool PlanLedger::Open() {
         const QString now = NowUtc();
         query.prepare(QStringLiteral(
             "INSERT OR IGNORE INTO plan_rows (plan_id, row_number, room, serial, state, reason,"
-            " event_uuid, changed_utc) VALUES (?, ?, ?, ?, 'waiting', '', '', ?)"));
+            " event_uuid, changed_utc, seen_event_id) VALUES (?, ?, ?, ?, 'waiting', '', '', ?,"
+            " 0)"));
         for (const PlanRow& row : plan_.rows) {
           query.addBindValue(id);
           query.addBindValue(row.number);
@@ -93,12 +95,12 @@ bool PlanLedger::Open() {
         // row, or another PC stored it.
         QSqlQuery reconcile(db);
         reconcile.prepare(QStringLiteral(
-            "UPDATE plan_rows SET state = 'verified', reason = '',"
-            " serial = e.serial, event_uuid = e.uuid, changed_utc = e.time_utc"
-            " FROM (SELECT plan_row, serial, uuid, max(time_utc) AS time_utc FROM events"
+            "UPDATE plan_rows SET state = 'verified', reason = '', serial = e.serial,"
+            " event_uuid = e.uuid, changed_utc = e.time_utc, seen_event_id = e.id"
+            " FROM (SELECT max(id) AS id, plan_row, serial, uuid, time_utc FROM events"
             "       WHERE plan_uuid = ? AND command = ? AND outcome = ? GROUP BY plan_row) AS e"
             " WHERE plan_rows.plan_id = ? AND plan_rows.row_number = e.plan_row"
-            " AND plan_rows.state <> 'verified' AND e.time_utc > plan_rows.changed_utc"));
+            " AND plan_rows.state <> 'verified' AND e.id > plan_rows.seen_event_id"));
         reconcile.addBindValue(QString::fromStdString(plan_.uuid));
         reconcile.addBindValue(QString::fromStdString(CommandWord(DeviceCommandKind::Store)));
         reconcile.addBindValue(QString::fromStdString(OutcomeWord(EventOutcome::Verified)));
@@ -118,9 +120,9 @@ std::vector<RowStatus> PlanLedger::Rows() {
       "read the plan " + plan_.name, kBudget, [&](QSqlDatabase& db, std::string& error) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral(
-            "SELECT row_number, room, serial, state, reason, event_uuid, changed_utc"
-            " FROM plan_rows WHERE plan_id = ? ORDER BY row_number"));
+        query.prepare(
+            QStringLiteral("SELECT row_number, room, serial, state, reason, event_uuid, changed_utc"
+                           " FROM plan_rows WHERE plan_id = ? ORDER BY row_number"));
         query.addBindValue(planId_);
         if (!query.exec()) return Fails(query, error);
         while (query.next()) {
@@ -185,7 +187,9 @@ bool PlanLedger::SetState(int row, RowState state, const std::string& serial,
         QSqlQuery query(db);
         query.prepare(QStringLiteral(
             "UPDATE plan_rows SET state = ?, reason = ?, event_uuid = ?, changed_utc = ?,"
-            " serial = coalesce(?, serial) WHERE plan_id = ? AND row_number = ?"));
+            " serial = coalesce(?, serial),"
+            " seen_event_id = (SELECT coalesce(max(id), 0) FROM events)"
+            " WHERE plan_id = ? AND row_number = ?"));
         query.addBindValue(QString::fromStdString(RowStateWord(state)));
         query.addBindValue(UnitText(reason));
         query.addBindValue(QString::fromStdString(eventUuid));
@@ -228,25 +232,24 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
     lines.push_back(std::move(line));
   }
   if (lines.empty()) return lines;
-  history_.InTransaction(
-      "read the events of the plan " + plan_.name, kBudget,
-      [&](QSqlDatabase& db, std::string& error) {
-        QSqlQuery query(db);
-        query.prepare(
-            QStringLiteral("SELECT unit_version, technician, pc FROM events WHERE uuid = ?"));
-        for (PlanReportLine& line : lines) {
-          if (line.row.eventUuid.empty()) continue;
-          query.addBindValue(QString::fromStdString(line.row.eventUuid));
-          if (!query.exec()) return Fails(query, error);
-          if (query.next()) {
-            line.unitVersion = FromQ(query.value(0));
-            line.technician = query.value(1).toString().toStdString();
-            line.pc = query.value(2).toString().toStdString();
-          }
-          query.finish();
-        }
-        return true;
-      });
+  history_.InTransaction("read the events of the plan " + plan_.name, kBudget,
+                         [&](QSqlDatabase& db, std::string& error) {
+                           QSqlQuery query(db);
+                           query.prepare(QStringLiteral(
+                               "SELECT unit_version, technician, pc FROM events WHERE uuid = ?"));
+                           for (PlanReportLine& line : lines) {
+                             if (line.row.eventUuid.empty()) continue;
+                             query.addBindValue(QString::fromStdString(line.row.eventUuid));
+                             if (!query.exec()) return Fails(query, error);
+                             if (query.next()) {
+                               line.unitVersion = FromQ(query.value(0));
+                               line.technician = query.value(1).toString().toStdString();
+                               line.pc = query.value(2).toString().toStdString();
+                             }
+                             query.finish();
+                           }
+                           return true;
+                         });
   return lines;
 }
 

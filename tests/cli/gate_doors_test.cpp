@@ -14,12 +14,12 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/cli_program.h"
-#include "plan/config_file.h"
-#include "plan/config_json.h"
 #include "history/unit_text.h"
 #include "model/value_gate.h"
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
+#include "plan/config_file.h"
+#include "plan/config_json.h"
 #include "support/gate_cases.h"
 #include "support/hostile_folder.h"
 

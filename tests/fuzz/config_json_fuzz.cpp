@@ -8,12 +8,12 @@
 #include <string>
 #include <variant>
 
-#include "plan/config_json.h"
 #include "fuzz_require.h"
 #include "model/field_table.h"
 #include "model/lights.h"
 #include "model/parameter_list.h"
 #include "model/value_gate.h"
+#include "plan/config_json.h"
 
 namespace dialset::fuzz {
 namespace {

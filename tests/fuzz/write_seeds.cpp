@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "plan/config_json.h"
 #include "line_script.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
+#include "plan/config_json.h"
 
 namespace fs = std::filesystem;
 using namespace dialset;

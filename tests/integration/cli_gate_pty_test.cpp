@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <fstream>
 
-#include "plan/config_json.h"
 #include "cli_pty_fixture.h"
 #include "model/defaults.h"
 #include "model/key_filters.h"
@@ -14,6 +13,7 @@
 #include "model/value_gate.h"
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
+#include "plan/config_json.h"
 #include "support/gate_cases.h"
 
 namespace dialset::test {

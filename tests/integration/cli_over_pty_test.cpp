@@ -10,7 +10,6 @@
 #include <chrono>
 #include <fstream>
 
-#include "plan/config_json.h"
 #include "cli_pty_fixture.h"
 #include "history/history_store.h"
 #include "model/defaults.h"
@@ -18,6 +17,7 @@
 #include "palettes/palette_commands.h"
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
+#include "plan/config_json.h"
 
 namespace dialset::test {
 namespace {

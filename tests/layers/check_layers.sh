@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers, and a folder includes only from the
-# folders below it:  model <- seams <- link <- commands <- window, palettes, history <- app
+# folders below it:  model <- seams <- link <- commands <- window, palettes, history <- plan <- app
 # (the console program cli stands beside the window and uses the palettes and
 # the history: it never reaches the window).
 # Prints every include that runs against the layers and fails on any.

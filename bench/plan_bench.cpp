@@ -1,0 +1,172 @@
+// dialset-cli store --plan --each-unit over ten units that let every
+// character take its 9600-baud time (dialsim --baud-pace), swapped behind an
+// adapter that stays plugged in (dialsim's SIGUSR1 pulls a unit, SIGUSR2
+// plugs in the next, as a technician carries the laptop from room to
+// room): the time
+// from a unit's plugging in to its line, beside the time the line needs for
+// the look that tells the unit apart and the store with read-back and
+// Verify; and how soon after the unit's first answer the program asks for
+// its records (it has noticed the unit) and starts to store.
+// Usage: plan_bench DIALSET_CLI [units (10)] [unplugged seconds (0.5)]
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "bench_figures.h"
+#include "model/defaults.h"
+#include "palettes/palette_record.h"
+#include "store_line.h"
+
+namespace {
+
+using namespace dialset;
+using namespace dialset::bench;
+namespace fs = std::filesystem;
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The look that tells a unit apart: a poll and the upload of its records.
+StoreTraffic LookTraffic() {
+  StoreTraffic t;
+  t.pcCharacters = 1 /* ? */ + 1 /* > */;
+  t.unitCharacters = 1 /* ! */ + (kRecordCount + 1) * kRecordLength;
+  t.answerPauses = 1;
+  t.gapPauses = kRecordCount + 1;
+  return t;
+}
+
+// The time of the first line `what` in the log from `after` on, holding
+// `byte` when it is given; -1 when none.
+double First(const std::vector<test::DialsimProcess::LogLine>& log, const char* what, double after,
+             char byte = 0) {
+  for (const auto& line : log)
+    if (line.what == what && line.at >= after &&
+        (byte == 0 || line.bytes.find(byte) != std::string::npos))
+      return line.at;
+  return -1;
+}
+int Run(const QString& cli, int units, double unplugged) {
+  const sim::DeviceOptions unit;  // the pauses dialsim keeps when not told otherwise
+  const fs::path folder =
+      fs::temp_directory_path() / ("dialset_bench_plan_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+
+  UnitConfiguration t = GreenAreaDefaults({2019, 3, 4});
+  t.Source(CallSource::CallButt).PhNr1 = "0044123456";
+  t.FacilityName = "Bench";
+  std::ofstream(folder / "palette_3", std::ios::binary) << FormatPaletteRecord(t);
+  {
+    std::ofstream plan(folder / "ward.csv", std::ios::binary);
+    // Every unit comes with the same records: the serial numbers are the plan's.
+    plan << "RoomNr,SerialNr\r\n";
+    for (int r = 1; r <= units; ++r) plan << 100 + r << ",SN-" << 100 + r << "\r\n";
+  }
+
+  const double lineTime = WireSeconds(LookTraffic(), unit) +
+                          WireSeconds(ExpectedStoreTraffic(), unit) + kPauseAfterLastRecord;
+  std::printf(
+      "dialset-cli store --plan over %d units against dialsim --baud-pace, %.1f s unplugged "
+      "between units; the line needs %.3f s a unit (look and store)\n",
+      units, unplugged, lineTime);
+
+  test::DialsimProcess dialsim(DIALSIM_PATH, folder);
+  if (!StartPacedDialsim(dialsim, unit)) return 1;
+  const pid_t unitPid = static_cast<pid_t>(dialsim.ProcessId());
+  QProcess program;
+  program.setWorkingDirectory(QString::fromStdString(folder.string()));
+  std::string printed;
+  size_t linesSeen = 0;
+  std::vector<double> perUnit, excess, noticed, started;
+  bool ok = true;
+  for (int u = 1; u <= units && ok; ++u) {
+    if (u > 1) ::kill(unitPid, SIGUSR2);
+    const double plugged = Now();
+    if (u == 1)
+      program.start(cli, {"store", "--port", "COM1", "--plan", "ward.csv", "--template",
+                          "palette_3", "--each-unit"});
+    // Up to this unit's line.
+    double lineAt = -1;
+    while (lineAt < 0) {
+      if (!program.waitForReadyRead(120000) && program.state() == QProcess::NotRunning) break;
+      printed += program.readAllStandardOutput().toStdString();
+      size_t lines = 0;
+      for (const char c : printed) lines += c == '\n';
+      if (lines > linesSeen) {
+        linesSeen = lines;
+        lineAt = Now();
+      }
+    }
+    if (lineAt < 0) {
+      std::printf("  unit %d: no line; the program ended\n", u);
+      ok = false;
+      break;
+    }
+    const auto log = dialsim.Log();
+    const double firstAnswer = First(log, "out", plugged);
+    const double asked = First(log, "in", firstAnswer, '>');
+    const double storing = First(log, "in", firstAnswer, '<');
+    const std::string line = printed.substr(0, printed.size() - 1);
+    const std::string last =
+        line.substr(line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
+    std::printf(
+        "  unit %d: %.3f s from plugging in to its line = %.3f of the line's time; "
+        "first answer %.3f s after plugging in, noticed %.3f s after it, storing after %.3f s: "
+        "%s\n",
+        u, lineAt - plugged, (lineAt - plugged) / lineTime, firstAnswer - plugged,
+        asked - firstAnswer, storing - firstAnswer, last.c_str());
+    if (last.find("\tverified\t") == std::string::npos) ok = false;
+    perUnit.push_back(lineAt - plugged);
+    excess.push_back(lineAt - plugged - lineTime);
+    noticed.push_back(asked - firstAnswer);
+    started.push_back(storing - firstAnswer);
+    ::kill(unitPid, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::duration<double>(unplugged));
+  }
+  dialsim.Stop();
+  program.waitForFinished(30000);
+  if (program.state() != QProcess::NotRunning) program.kill(), program.waitForFinished(5000);
+  fs::remove_all(folder);
+  std::printf("\n");
+
+  const std::string figure =
+      "dialset-cli store --plan, a unit at 9600 baud (plugged in to its line)";
+  const char* goal = "within 2 % of the line's time plus the swap";
+  if (perUnit.empty()) {
+    PrintRow(figure, "no unit stored", goal);
+    return 1;
+  }
+  char detail[160];
+  const Spread s = SpreadOf(perUnit);
+  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time (%.3f s)%s",
+                100.0 * (s.median / lineTime - 1), lineTime, ok ? "" : "; NOT every unit verified");
+  PrintRow(figure, Describe(s, "s", "unit", 3) + detail, goal);
+  PrintRow("dialset-cli store --plan: a unit's first answer to the request for its records",
+           Describe(SpreadOf(noticed), "s", "unit", 3), "within 1 s");
+  PrintRow("dialset-cli store --plan: a unit's first answer to the start of its download",
+           Describe(SpreadOf(started), "s", "unit", 3), "");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: plan_bench DIALSET_CLI [units] [unplugged seconds]\n");
+    return 2;
+  }
+  const QString cli = QString::fromStdString(fs::absolute(argv[1]).string());
+  return Run(cli, argc > 2 ? std::atoi(argv[2]) : 10, argc > 3 ? std::atof(argv[3]) : 0.5);
+}
