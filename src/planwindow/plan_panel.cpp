@@ -519,7 +519,7 @@ bool PlanPanel::BuildReport(WardReport& report) {
     if (line.row.state == RowState::Verified && !line.row.eventUuid.empty()) {
       for (StoredEvent& event : deps_.history.Events({{}, line.row.room, {}}))
         if (event.uuid == line.row.eventUuid) {
-          room.time = event.timeLocal;
+          room.time = LocalTime(event.timeUtc);
           room.store = std::move(event);
           break;
         }
