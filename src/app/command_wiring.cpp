@@ -58,6 +58,7 @@ void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState&
     commands.plan = [plan] {
       if (!plan) return;
       plan->OpenLastPlan();
+      plan->Refresh();
       plan->show();
       plan->raise();
       plan->activateWindow();

@@ -30,6 +30,11 @@ QString Utf8(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// The window's messages take single-byte text, as the unit's.
+std::string Latin1(const std::string& utf8) {
+  return UnitBytes(QString::fromStdString(utf8));
+}
+
 // An ISO 8601 UTC time as the PC's clock shows it.
 std::string LocalTime(const std::string& utc) {
   const QDateTime time = QDateTime::fromString(QString::fromStdString(utc), Qt::ISODate);
@@ -366,10 +371,10 @@ void PlanPanel::Refresh() {
     number->setData(Qt::UserRole, row.number);
     QString state = StateText(row);
     if (chosen == row.number) state += QStringLiteral(" \u2014 in the Green Area");
-    const QTableWidgetItem* cells[] = {number, Cell(UnitText(row.room)), Cell(UnitText(row.serial)),
-                                       Cell(state)};
+    QTableWidgetItem* cells[] = {number, Cell(UnitText(row.room)), Cell(UnitText(row.serial)),
+                                 Cell(state)};
     for (int c = 0; c < 4; ++c) {
-      auto* cell = const_cast<QTableWidgetItem*>(cells[c]);
+      QTableWidgetItem* cell = cells[c];
       QFont font = rooms_->font();
       font.setBold(chosen == row.number);
       cell->setFont(font);
@@ -400,9 +405,8 @@ bool PlanPanel::ChooseRow(int number) {
   if (!row || !status) return false;
   const QString room = UnitText(row->room);
   if (status->state == RowState::Verified &&
-      !deps_.screen.AskYesNo(
-          (QStringLiteral("Room %1 is verified already. Store it again?").arg(room)).toStdString(),
-          kTitle))
+      // The room is the unit's single-byte text, as the window's messages take it.
+      !deps_.screen.AskYesNo("Room " + row->room + " is verified already. Store it again?", kTitle))
     return false;
   if (status->state == RowState::Verified || status->state == RowState::Skipped)
     ledger_->ChooseAgain(number);
@@ -487,6 +491,12 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
 
 void PlanPanel::AfterStore() {
   Refresh();
+  // A state that could not be kept is told here, and on the History button.
+  if (ledger_ && !ledger_->Problem().empty())
+    problemsSay_->setText(QStringLiteral("The plan's state could not be kept in the history: ") +
+                          Utf8(ledger_->Problem()));
+  else if (ledger_)
+    problemsSay_->clear();
   if (!follower_ || !follower_->LastResult()) return;
   const PlanFollower::Result& result = *follower_->LastResult();
   if (result.verified) {
@@ -537,9 +547,9 @@ void PlanPanel::WriteWardReport() {
               QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
   const std::string why = WriteWardReportPdf(report, path.toStdString());
-  deps_.screen.ShowMessage(
-      why.empty() ? "The ward report is written." : "The ward report could not be written: " + why,
-      kTitle);
+  deps_.screen.ShowMessage(why.empty() ? "The ward report is written."
+                                       : "The ward report could not be written: " + Latin1(why),
+                           kTitle);
 }
 
 void PlanPanel::ExportCsv() {
@@ -551,7 +561,7 @@ void PlanPanel::ExportCsv() {
   if (path.isEmpty()) return;
   const std::string why = WriteWardReportCsv(report, path.toStdString());
   deps_.screen.ShowMessage(why.empty() ? "The plan's state is written."
-                                       : "The plan's state could not be written: " + why,
+                                       : "The plan's state could not be written: " + Latin1(why),
                            kTitle);
 }
 

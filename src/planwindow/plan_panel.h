@@ -80,6 +80,10 @@ class PlanPanel : public QWidget {
   void ExportCsv();
   void ChangeTechnician();
 
+  // Shows the rooms' states as the history holds them now (another PC or the
+  // console program may have stored rooms meanwhile).
+  void Refresh();
+
   // The rooms as the history holds them now (for the table and the tests).
   std::vector<RowStatus> Rows() const;
   const Plan* CurrentPlan() const { return plan_.get(); }
@@ -89,7 +93,6 @@ class PlanPanel : public QWidget {
   void OnCommandEvent(const CommandEvent& event);
   void AfterStore();
   void ChooseNextWaiting();
-  void Refresh();
   void ShowProblems();
   void UpdateButtons();
   void Say(const QString& text);
