@@ -1,6 +1,7 @@
 #include "command_wiring.h"
 
-#include <optional>
+#include <QPointer>
+#include <memory>
 
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
@@ -8,6 +9,7 @@
 #include "history/history_recorder.h"
 #include "history/history_window.h"
 #include "palettes/palette_commands.h"
+#include "planwindow/plan_panel.h"
 #include "window/area_commands.h"
 #include "window/command_view.h"
 
@@ -16,14 +18,25 @@ namespace dialset {
 void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
                   const std::filesystem::path& folder, HistoryStore* history,
                   std::vector<CommandListener*> followers) {
-  // Each command renders in the window and, with a history, is kept in it.
-  const auto run = [&window, &link, &host, &state, folder, history,
+  // One recorder for every command (it starts afresh with each), so that the
+  // ward plan can tag the STORE of its chosen row; the plan's panel lives
+  // beside the window and keeps its state in the history.
+  std::shared_ptr<HistoryRecorder> recorder;
+  QPointer<PlanPanel> plan;
+  if (history) {
+    recorder = std::make_shared<HistoryRecorder>(*history, folder);
+    plan = new PlanPanel({*history, window, recorder, folder, {}, {}, {}, {}}, &window);
+    plan->hide();
+  }
+  // Each command renders in the window and, with a history, is kept in it;
+  // the plan hears it after the history has kept it.
+  const auto run = [&window, &link, &host, &state, folder, recorder, plan,
                     followers](DeviceOutcome (*command)(DeviceCommandContext&)) {
     DeviceCommandContext c{window, link, host, state, folder};
     WindowCommandView view(window);
     c.events.Subscribe(view);
-    std::optional<HistoryRecorder> recorder;
-    if (history) c.events.Subscribe(recorder.emplace(*history, folder));
+    if (recorder) c.events.Subscribe(*recorder);
+    if (plan) c.events.Subscribe(plan->Follower());
     for (CommandListener* follower : followers) c.events.Subscribe(*follower);
     command(c);
   };
@@ -41,6 +54,14 @@ void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState&
       auto* dialog = new HistoryWindow({*history, window, PastedGreenArea, {}}, &window);
       dialog->setAttribute(Qt::WA_DeleteOnClose);
       dialog->open();
+    };
+    commands.plan = [plan] {
+      if (!plan) return;
+      plan->OpenLastPlan();
+      plan->Refresh();
+      plan->show();
+      plan->raise();
+      plan->activateWindow();
     };
     history->SetProblemHandler(
         [&window](const std::string& problem) { window.SetHistoryWarning(problem); });

@@ -13,7 +13,8 @@ namespace dialset {
 
 // Puts the device commands, Verify and the palette commands behind the
 // window's buttons. When a history is given, the device commands tell it what
-// happened, "History…" opens it, and its problems show on that button.
+// happened, "History…" opens it, and its problems show on that button;
+// "Plan…" opens the ward plan's panel, which keeps its state there too.
 // `followers` hear every device command's events after the window and the
 // history, in the order given, as anything that follows the commands from
 // outside does. The window, link, host, state, history and followers must

@@ -195,6 +195,7 @@ void MainWindow::ConnectControls() {
   connect(controls_.history, &QPushButton::clicked, this, [this, run] {
     if (!commandsLocked_) run(commands_.history);
   });
+  connect(controls_.plan, &QPushButton::clicked, this, [this, run] { run(commands_.plan); });
 }
 
 void MainWindow::ConnectEdits(Area area, const Field& field) {

@@ -497,6 +497,11 @@ void BuildCommandButtons(QWidget& area, WindowControls& c) {
   c.history = MakeButton(area, "CmdHistory", "", {kPaletteLeft, 5880, kPaletteWidth, 480},
                          colour::PaletteList);
   c.history->SetCaption(QString::fromUtf8("History\u2026"));
+  c.plan = MakeButton(area, "CmdPlan", "", {kPaletteLeft, 6480, kPaletteWidth, 480},
+                      colour::PaletteList);
+  c.plan->SetCaption(QString::fromUtf8("Plan\u2026"));
+  c.plan->setToolTip(QStringLiteral(
+      "Commission a ward: a plan of rooms, each stored in turn from a template, with a report"));
 }
 
 }  // namespace

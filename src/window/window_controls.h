@@ -36,6 +36,8 @@ struct WindowControls {
   QComboBox* readPaletteList = nullptr;        // ComboReadPalette
   // Opens the history of every unit; not one of the command buttons.
   CaptionButton* history = nullptr;  // CmdHistory
+  // Opens the ward plan's panel; not one of the command buttons.
+  CaptionButton* plan = nullptr;  // CmdPlan
 
   QComboBox* portList = nullptr;            // ComboCOMPORT
   QLabel* status = nullptr;                 // LabelStatus

@@ -42,6 +42,9 @@ struct WindowCommands {
   // "History…": opens the history of every unit. Not a command button: it
   // stays live during READ and STORE but opens nothing while they run.
   std::function<void()> history;
+  // "Plan…": opens the ward plan's panel beside the window. Not a command
+  // button either: the panel itself waits while READ or STORE runs.
+  std::function<void()> plan;
 };
 
 }  // namespace dialset

@@ -19,7 +19,8 @@ declare -A allowed=(
   [history]="model seams link commands history"
   [plan]="model seams link commands palettes history plan"
   [cli]="model seams link commands palettes history plan cli"
-  [app]="model seams link commands palettes window history plan app"
+  [planwindow]="model seams link commands palettes window history plan planwindow"
+  [app]="model seams link commands palettes window history plan planwindow app"
 )
 
 # Headers a folder may not include although their folder is below it: the

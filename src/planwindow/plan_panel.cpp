@@ -1,0 +1,568 @@
+#include "planwindow/plan_panel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <map>
+#include <variant>
+
+#include "history/unit_text.h"
+#include "model/parameter_list.h"
+#include "model/technician.h"
+#include "planwindow/plan_panel_memory.h"
+#include "planwindow/ward_report.h"
+#include "window/technician_prompt.h"
+
+namespace dialset {
+
+namespace {
+
+constexpr const char* kTitle = "Ward plan";
+
+QString Utf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The window's messages take single-byte text, as the unit's.
+std::string Latin1(const std::string& utf8) {
+  return UnitBytes(QString::fromStdString(utf8));
+}
+
+// An ISO 8601 UTC time as the PC's clock shows it.
+std::string LocalTime(const std::string& utc) {
+  const QDateTime time = QDateTime::fromString(QString::fromStdString(utc), Qt::ISODate);
+  if (!time.isValid()) return utc;
+  return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+QString StateText(const RowStatus& row) {
+  switch (row.state) {
+    case RowState::Waiting:
+      return QStringLiteral("waiting");
+    case RowState::Verified:
+      return QStringLiteral("verified (%1)").arg(Utf8(LocalTime(row.changedUtc)));
+    case RowState::Failed:
+      return QStringLiteral("failed (%1)").arg(Utf8(row.reason));
+    case RowState::Skipped:
+      return QStringLiteral("skipped");
+  }
+  return {};
+}
+
+// What the records of a configuration carry in a field, as the unit keeps it.
+UnitConfiguration AsTheUnitHoldsIt(const UnitConfiguration& config) {
+  ParameterList list;
+  PackParameterList(config, list);
+  return UnpackToYellowArea(list);
+}
+
+QTableWidgetItem* Cell(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  return item;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setToolTip(tip);
+  button->setAccessibleName(QString(caption).remove(QChar(0x2026)).remove(QChar('&')));
+  return button;
+}
+
+QLabel* Label(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);  // texts from files are never markup
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+class PlanPanel::Listener final : public CommandListener {
+ public:
+  explicit Listener(PlanPanel& panel) : panel_(panel) {}
+  void OnCommandEvent(const CommandEvent& event) override { panel_.OnCommandEvent(event); }
+
+ private:
+  PlanPanel& panel_;
+};
+
+PlanPanel::PlanPanel(PlanPanelDeps deps, QWidget* parent)
+    : QWidget(parent, Qt::Window), deps_(std::move(deps)), listener_(new Listener(*this)) {
+  setObjectName(QStringLiteral("PlanPanel"));
+  setWindowTitle(QString::fromLatin1(kTitle));
+  setAccessibleName(QString::fromLatin1(kTitle));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout;
+  open_ = Button(this, "CmdPlanOpen", QStringLiteral("Open plan\u2026"),
+                 QStringLiteral("Open a plan file (CSV, a row a room) and its template (a palette "
+                                "or a JSON file)"));
+  checkAgain_ = Button(this, "CmdPlanCheckAgain", QStringLiteral("Check again"),
+                       QStringLiteral("Read the plan and its template again, after mending them"));
+  changeTechnician_ = Button(this, "CmdPlanTechnician", QStringLiteral("Technician\u2026"),
+                             QStringLiteral("Give or change the technician's name"));
+  top->addWidget(open_);
+  top->addWidget(checkAgain_);
+  top->addStretch();
+  top->addWidget(changeTechnician_);
+  layout->addLayout(top);
+
+  name_ = Label(this, "LabelPlanName");
+  name_->setAccessibleDescription(QStringLiteral("Plan"));
+  layout->addWidget(name_);
+  technician_ = Label(this, "LabelPlanTechnician");
+  technician_->setAccessibleDescription(QStringLiteral("Technician"));
+  layout->addWidget(technician_);
+
+  problemsSay_ = Label(this, "LabelPlanProblems");
+  problemsSay_->setAccessibleDescription(QStringLiteral("Problems of the plan"));
+  layout->addWidget(problemsSay_);
+  problems_ = new QTableWidget(0, 3, this);
+  problems_->setObjectName(QStringLiteral("TablePlanProblems"));
+  problems_->setAccessibleName(QStringLiteral("Problems of the plan"));
+  problems_->setHorizontalHeaderLabels(
+      {QStringLiteral("Row"), QStringLiteral("Column"), QStringLiteral("Problem")});
+  problems_->horizontalHeader()->setStretchLastSection(true);
+  problems_->verticalHeader()->hide();
+  problems_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  problems_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layout->addWidget(problems_);
+
+  rooms_ = new QTableWidget(0, 4, this);
+  rooms_->setObjectName(QStringLiteral("TablePlanRooms"));
+  rooms_->setAccessibleName(QStringLiteral("Rooms of the plan"));
+  rooms_->setAccessibleDescription(
+      QStringLiteral("Each room's row of the plan file, its serial number and its state"));
+  rooms_->setHorizontalHeaderLabels({QStringLiteral("Row"), QStringLiteral("Room"),
+                                     QStringLiteral("Serial number"), QStringLiteral("State")});
+  rooms_->horizontalHeader()->setStretchLastSection(true);
+  rooms_->verticalHeader()->hide();
+  rooms_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  rooms_->setSelectionMode(QAbstractItemView::SingleSelection);
+  rooms_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  rooms_->setTabKeyNavigation(false);  // Tab leaves the table for the buttons
+  layout->addWidget(rooms_, 1);
+
+  now_ = Label(this, "LabelPlanNow");
+  now_->setAccessibleDescription(QStringLiteral("What the plan waits for"));
+  layout->addWidget(now_);
+
+  auto* actions = new QHBoxLayout;
+  choose_ = Button(this, "CmdPlanChoose", QStringLiteral("Fill Green Area"),
+                   QStringLiteral("Fill the Green Area from the template and the chosen room's "
+                                  "row; then press STORE into Device"));
+  skip_ = Button(this, "CmdPlanSkip", QStringLiteral("Skip"),
+                 QStringLiteral("Leave the chosen room out of the plan"));
+  report_ = Button(this, "CmdPlanReport", QStringLiteral("Ward report\u2026"),
+                   QStringLiteral("Write the ward report (PDF): a summary of every room, then each "
+                                  "verified room's commissioning report"));
+  csv_ = Button(this, "CmdPlanCsv", QStringLiteral("Export CSV\u2026"),
+                QStringLiteral("Write every room's state as a CSV file"));
+  for (QPushButton* b : {choose_, skip_}) actions->addWidget(b);
+  actions->addStretch();
+  for (QPushButton* b : {report_, csv_}) actions->addWidget(b);
+  layout->addLayout(actions);
+
+  connect(open_, &QPushButton::clicked, this, &PlanPanel::AskAndOpenPlan);
+  connect(checkAgain_, &QPushButton::clicked, this, &PlanPanel::CheckAgain);
+  connect(changeTechnician_, &QPushButton::clicked, this, &PlanPanel::ChangeTechnician);
+  connect(choose_, &QPushButton::clicked, this, [this] {
+    if (const auto row = SelectedRow()) ChooseRow(*row);
+  });
+  connect(skip_, &QPushButton::clicked, this, [this] {
+    if (const auto row = SelectedRow()) SkipRow(*row);
+  });
+  connect(rooms_, &QTableWidget::itemActivated, this, [this] {
+    if (const auto row = SelectedRow()) ChooseRow(*row);
+  });
+  connect(rooms_, &QTableWidget::itemSelectionChanged, this, &PlanPanel::UpdateButtons);
+  connect(report_, &QPushButton::clicked, this, &PlanPanel::WriteWardReport);
+  connect(csv_, &QPushButton::clicked, this, &PlanPanel::ExportCsv);
+
+  const std::string kept = ReadTechnicianName(deps_.folder);
+  technician_->setText(QStringLiteral("Technician: ") +
+                       (kept.empty() ? QStringLiteral("none given") : Utf8(kept)));
+  problems_->hide();
+  Say(QStringLiteral("Open a plan file and its template."));
+  UpdateButtons();
+  resize(560, 640);
+}
+
+PlanPanel::~PlanPanel() {
+  // The recorder outlives the panel: no later STORE is this plan's.
+  if (follower_) follower_->Stop();
+}
+
+CommandListener& PlanPanel::Follower() {
+  return *listener_;
+}
+
+CalendarDate PlanPanel::Today() const {
+  if (deps_.today) return deps_.today();
+  const QDate d = QDate::currentDate();
+  return CalendarDate{d.year(), d.month(), d.day()};
+}
+
+void PlanPanel::Say(const QString& text) {
+  now_->setText(text);
+}
+
+QString PlanPanel::AskOpen(const QString& title, const QString& filter) {
+  if (deps_.openFileName) return deps_.openFileName(title, filter);
+  return QFileDialog::getOpenFileName(this, title, QString::fromStdString(deps_.folder.string()),
+                                      filter);
+}
+
+QString PlanPanel::AskSave(const QString& title, const QString& suggested, const QString& filter) {
+  if (deps_.saveFileName) return deps_.saveFileName(title, suggested, filter);
+  return QFileDialog::getSaveFileName(
+      this, title, QString::fromStdString((deps_.folder / suggested.toStdString()).string()),
+      filter);
+}
+
+std::string PlanPanel::Technician() {
+  const std::string name =
+      deps_.technician ? deps_.technician() : TechnicianNameOrAsk(deps_.folder, this);
+  technician_->setText(QStringLiteral("Technician: ") +
+                       (name.empty() ? QStringLiteral("none given") : Utf8(name)));
+  return name;
+}
+
+void PlanPanel::ChangeTechnician() {
+  const std::string name = ChangeTechnicianName(deps_.folder, this);
+  technician_->setText(QStringLiteral("Technician: ") +
+                       (name.empty() ? QStringLiteral("none given") : Utf8(name)));
+}
+
+void PlanPanel::AskAndOpenPlan() {
+  const QString planFile =
+      AskOpen(QStringLiteral("Open a ward plan"), QStringLiteral("Plans (*.csv);;All files (*)"));
+  if (planFile.isEmpty()) return;
+  const QString templ = AskOpen(QStringLiteral("The plan's template: a palette or a JSON file"),
+                                QStringLiteral("All files (*)"));
+  if (templ.isEmpty()) return;
+  // A palette of the working folder is named as the console program names it.
+  std::filesystem::path templatePath = templ.toStdString();
+  std::string templateName = templatePath.string();
+  std::error_code error;
+  if (std::filesystem::equivalent(templatePath.parent_path(), deps_.folder, error))
+    templateName = templatePath.filename().string();
+  Technician();
+  OpenPlan(planFile.toStdString(), templateName);
+}
+
+void PlanPanel::CheckAgain() {
+  if (!plan_) return;
+  const std::filesystem::path planFile = plan_->planFile;
+  const std::string templateName = plan_->templateName;
+  OpenPlan(planFile, templateName);
+}
+
+void PlanPanel::OpenLastPlan() {
+  if (plan_) return;
+  if (const auto last = RecallPlan(deps_.folder)) OpenPlan(last->planFile, last->templateName);
+}
+
+bool PlanPanel::OpenPlan(const std::filesystem::path& planFile, const std::string& templateName) {
+  if (commandRunning_) return false;
+  if (follower_) follower_->Stop();
+  follower_.reset();
+  ledger_.reset();
+  plan_ = std::make_unique<Plan>(LoadPlan(deps_.folder, planFile, templateName, Today()));
+  name_->setText(QStringLiteral("Plan: ") + Utf8(plan_->name) + QStringLiteral("   Template: ") +
+                 Utf8(plan_->templateName));
+  std::string notKept;
+  if (const auto why = RememberPlan(deps_.folder, {planFile, templateName})) notKept = *why;
+
+  if (plan_->problems.empty()) {
+    ledger_ = std::make_unique<PlanLedger>(deps_.history, *plan_);
+    if (ledger_->Open()) {
+      HistoryStore& history = deps_.history;
+      follower_ = std::make_unique<PlanFollower>(*ledger_, *deps_.recorder,
+                                                 [&history] { return history.LastRecordedUuid(); });
+    } else {
+      notKept = "the plan's state cannot be kept in the history: " + ledger_->Problem();
+      ledger_.reset();
+    }
+  }
+  ShowProblems();
+  if (!notKept.empty())
+    problemsSay_->setText(problemsSay_->text() + QStringLiteral("\n") + Utf8(notKept));
+  Refresh();
+  if (ledger_) {
+    const int left = ledger_->RowsLeft();
+    Say(left == 0 ? QStringLiteral("Every room is verified or skipped.")
+                  : QStringLiteral("%1 of %2 rooms left. Choose a room and fill the Green Area.")
+                        .arg(left)
+                        .arg(plan_->rows.size()));
+    if (const auto next = ledger_->NextRow()) {
+      for (int r = 0; r < rooms_->rowCount(); ++r)
+        if (rooms_->item(r, 0)->data(Qt::UserRole).toInt() == *next) rooms_->selectRow(r);
+    }
+  } else {
+    Say(QStringLiteral("The plan cannot start."));
+  }
+  UpdateButtons();
+  return ledger_ != nullptr;
+}
+
+void PlanPanel::ShowProblems() {
+  problems_->setRowCount(0);
+  if (!plan_ || plan_->problems.empty()) {
+    problems_->hide();
+    problemsSay_->setText({});
+    return;
+  }
+  const auto& list = plan_->problems;
+  problemsSay_->setText(
+      QStringLiteral("The plan cannot start: %1 %2. Mend the files, then press Check again.")
+          .arg(list.size())
+          .arg(list.size() == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
+  problems_->setRowCount(static_cast<int>(list.size()));
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    const PlanProblem& p = list[static_cast<size_t>(i)];
+    const QString row = p.row == 0 ? QStringLiteral("template") : QString::number(p.row);
+    QString column;
+    if (p.column > 0) {
+      column = QString::number(p.column);
+      if (!p.columnName.empty()) column += QStringLiteral(" (") + UnitText(p.columnName) + ")";
+    }
+    problems_->setItem(i, 0, Cell(row));
+    problems_->setItem(i, 1, Cell(column));
+    problems_->setItem(i, 2, Cell(Utf8(p.what)));
+  }
+  problems_->resizeColumnsToContents();
+  problems_->show();
+}
+
+std::vector<RowStatus> PlanPanel::Rows() const {
+  return ledger_ ? ledger_->Rows() : std::vector<RowStatus>{};
+}
+
+std::optional<int> PlanPanel::ChosenRow() const {
+  return follower_ ? follower_->Following() : std::nullopt;
+}
+
+std::optional<int> PlanPanel::SelectedRow() const {
+  const auto selected = rooms_->selectionModel()->selectedRows();
+  if (selected.isEmpty()) return std::nullopt;
+  return rooms_->item(selected.first().row(), 0)->data(Qt::UserRole).toInt();
+}
+
+void PlanPanel::Refresh() {
+  const std::optional<int> selected = SelectedRow();
+  const std::optional<int> chosen = ChosenRow();
+  const std::vector<RowStatus> rows = Rows();
+  const QSignalBlocker quiet(rooms_);
+  rooms_->setRowCount(static_cast<int>(rows.size()));
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const RowStatus& row = rows[static_cast<size_t>(i)];
+    QTableWidgetItem* number = Cell(QString::number(row.number));
+    number->setData(Qt::UserRole, row.number);
+    QString state = StateText(row);
+    if (chosen == row.number) state += QStringLiteral(" \u2014 in the Green Area");
+    QTableWidgetItem* cells[] = {number, Cell(UnitText(row.room)), Cell(UnitText(row.serial)),
+                                 Cell(state)};
+    for (int c = 0; c < 4; ++c) {
+      QTableWidgetItem* cell = cells[c];
+      QFont font = rooms_->font();
+      font.setBold(chosen == row.number);
+      cell->setFont(font);
+      rooms_->setItem(i, c, cell);
+    }
+    if (selected == row.number) rooms_->selectRow(i);
+  }
+  rooms_->resizeColumnsToContents();
+  rooms_->setEnabled(ledger_ != nullptr);
+  UpdateButtons();
+}
+
+void PlanPanel::UpdateButtons() {
+  const bool ready = ledger_ != nullptr && !commandRunning_;
+  const bool selected = SelectedRow().has_value();
+  open_->setEnabled(!commandRunning_);
+  checkAgain_->setEnabled(plan_ != nullptr && !commandRunning_);
+  choose_->setEnabled(ready && selected);
+  skip_->setEnabled(ready && selected);
+  report_->setEnabled(ledger_ != nullptr);
+  csv_->setEnabled(ledger_ != nullptr);
+}
+
+bool PlanPanel::ChooseRow(int number) {
+  if (!ledger_ || commandRunning_) return false;
+  const PlanRow* row = FindRow(*plan_, number);
+  const std::optional<RowStatus> status = ledger_->Row(number);
+  if (!row || !status) return false;
+  const QString room = UnitText(row->room);
+  if (status->state == RowState::Verified &&
+      // The room is the unit's single-byte text, as the window's messages take it.
+      !deps_.screen.AskYesNo("Room " + row->room + " is verified already. Store it again?", kTitle))
+    return false;
+  if (status->state == RowState::Verified || status->state == RowState::Skipped)
+    ledger_->ChooseAgain(number);
+
+  // The installation date stays as the Green Area holds it: today's.
+  const UnitConfiguration green = deps_.screen.ReadArea(Area::Green);
+  UnitConfiguration config = RowConfiguration(*plan_, *row, Today());
+  config.YearIndex = green.YearIndex;
+  config.MonthIndex = green.MonthIndex;
+  config.DateIndex = green.DateIndex;
+  deps_.screen.WriteArea(Area::Green, config);
+  const UnitConfiguration held = AsTheUnitHoldsIt(config);
+  chosenRoom_ = held.RoomNr;
+  chosenSerial_ = held.SerialNr;
+  follower_->Follow(plan_->uuid, number, config.SerialNr);
+  Refresh();
+  Say(QStringLiteral("Room %1 (row %2) is in the Green Area: press STORE into Device.")
+          .arg(room)
+          .arg(number));
+  return true;
+}
+
+void PlanPanel::SkipRow(int number) {
+  if (!ledger_ || commandRunning_) return;
+  const bool wasChosen = ChosenRow() == number;
+  if (wasChosen) follower_->Stop();
+  ledger_->Skip(number);
+  Refresh();
+  if (wasChosen) ChooseNextWaiting();
+}
+
+void PlanPanel::ChooseNextWaiting() {
+  for (const RowStatus& row : Rows())
+    if (row.state == RowState::Waiting) {
+      for (int r = 0; r < rooms_->rowCount(); ++r)
+        if (rooms_->item(r, 0)->data(Qt::UserRole).toInt() == row.number) rooms_->selectRow(r);
+      ChooseRow(row.number);
+      return;
+    }
+  int failed = 0;
+  for (const RowStatus& row : Rows()) failed += row.state == RowState::Failed;
+  Say(failed == 0 ? QStringLiteral("Every room is verified or skipped.")
+                  : QStringLiteral("No room is waiting; %1 failed. Choose one to store it again.")
+                        .arg(failed));
+}
+
+void PlanPanel::OnCommandEvent(const CommandEvent& event) {
+  namespace e = command_event;
+  try {
+    if (const auto* started = std::get_if<e::Started>(&event)) {
+      commandRunning_ = true;
+      storeFollowed_ = started->command == DeviceCommandKind::Store && ChosenRow().has_value();
+      UpdateButtons();
+    } else if (const auto* sent = std::get_if<e::RecordsSent>(&event); sent && storeFollowed_) {
+      // The Green Area was changed after the row filled it: what goes to the
+      // unit is not that room, and the plan does not count it.
+      ParameterList list;
+      for (size_t n = 0; n < sent->records.size() && n < static_cast<size_t>(kRecordCount); ++n)
+        list[static_cast<int>(n) + 1] = sent->records[n];
+      const UnitConfiguration going = UnpackToYellowArea(list);
+      if (going.RoomNr != chosenRoom_ || going.SerialNr != chosenSerial_) {
+        storeFollowed_ = false;
+        follower_->Stop();
+        Say(
+            QStringLiteral("The Green Area no longer holds the chosen room's room and serial "
+                           "number: this STORE is not counted for the plan."));
+      }
+    }
+    if (follower_) follower_->OnCommandEvent(event);
+    if (const auto* ended = std::get_if<e::Ended>(&event)) {
+      const bool followed = storeFollowed_ && ended->command == DeviceCommandKind::Store;
+      storeFollowed_ = false;
+      commandRunning_ = false;
+      // The command is still ending: the Green Area changes after it.
+      QMetaObject::invokeMethod(
+          this, [this, followed] { followed ? AfterStore() : Refresh(); }, Qt::QueuedConnection);
+    }
+  } catch (...) {
+    // Following the plan never changes a command.
+  }
+}
+
+void PlanPanel::AfterStore() {
+  Refresh();
+  // A state that could not be kept is told here, and on the History button.
+  if (ledger_ && !ledger_->Problem().empty())
+    problemsSay_->setText(QStringLiteral("The plan's state could not be kept in the history: ") +
+                          Utf8(ledger_->Problem()));
+  else if (ledger_)
+    problemsSay_->clear();
+  if (!follower_ || !follower_->LastResult()) return;
+  const PlanFollower::Result& result = *follower_->LastResult();
+  if (result.verified) {
+    ChooseNextWaiting();
+  } else {
+    Say(QStringLiteral("Row %1 failed: %2. It stays chosen: press STORE into Device to try again.")
+            .arg(result.row)
+            .arg(Utf8(result.reason)));
+  }
+}
+
+bool PlanPanel::BuildReport(WardReport& report) {
+  if (!ledger_) return false;
+  report.planName = plan_->name;
+  report.facility = plan_->templateValues.FacilityName;
+  report.technician = Technician();
+  report.written =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+  for (PlanReportLine& line : ledger_->ReportLines()) {
+    WardReportRoom room;
+    room.row = line.row.number;
+    room.room = line.row.room;
+    room.serial = line.row.serial;
+    room.state = line.row.state;
+    room.reason = line.row.reason;
+    room.time =
+        line.row.state == RowState::Waiting ? std::string() : LocalTime(line.row.changedUtc);
+    room.unitVersion = line.unitVersion;
+    room.technician = line.technician;
+    if (line.row.state == RowState::Verified && !line.row.eventUuid.empty()) {
+      for (StoredEvent& event : deps_.history.Events({{}, line.row.room, {}}))
+        if (event.uuid == line.row.eventUuid) {
+          room.time = LocalTime(event.timeUtc);
+          room.store = std::move(event);
+          break;
+        }
+    }
+    report.rooms.push_back(std::move(room));
+  }
+  return true;
+}
+
+void PlanPanel::WriteWardReport() {
+  WardReport report;
+  if (!BuildReport(report)) return;
+  const QString path =
+      AskSave(QStringLiteral("Write the ward report"), Utf8(WardReportFileName(report, "pdf")),
+              QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty()) return;
+  const std::string why = WriteWardReportPdf(report, path.toStdString());
+  deps_.screen.ShowMessage(why.empty() ? "The ward report is written."
+                                       : "The ward report could not be written: " + Latin1(why),
+                           kTitle);
+}
+
+void PlanPanel::ExportCsv() {
+  WardReport report;
+  if (!BuildReport(report)) return;
+  const QString path =
+      AskSave(QStringLiteral("Export the plan's state"), Utf8(WardReportFileName(report, "csv")),
+              QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  const std::string why = WriteWardReportCsv(report, path.toStdString());
+  deps_.screen.ShowMessage(why.empty() ? "The plan's state is written."
+                                       : "The plan's state could not be written: " + Latin1(why),
+                           kTitle);
+}
+
+}  // namespace dialset

@@ -1,0 +1,225 @@
+#include "planwindow/ward_report.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+
+#include "history/csv_export.h"
+#include "history/report.h"
+#include "history/unit_text.h"
+
+namespace dialset {
+
+namespace {
+
+QString UnitHtml(const std::string& latin1) {
+  return UnitText(latin1).toHtmlEscaped();
+}
+QString Html(const std::string& utf8) {
+  return QString::fromStdString(utf8).toHtmlEscaped();
+}
+std::string Utf8(const std::string& latin1) {
+  return UnitText(latin1).toUtf8().toStdString();
+}
+
+QString Row(const QStringList& cells, const char* tag = "td") {
+  QString row = QStringLiteral("<tr>");
+  for (const QString& cell : cells)
+    row += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(tag), cell);
+  return row + QStringLiteral("</tr>");
+}
+
+QString Verdict(const WardReportRoom& room) {
+  QString verdict = Html(RowStateWord(room.state));
+  if (room.state == RowState::Failed && !room.reason.empty())
+    verdict += QStringLiteral(": ") + Html(room.reason);
+  if (room.state == RowState::Verified)
+    verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
+  return verdict;
+}
+
+// Latin text needs no shaping; without it the font's ligatures stay off, so
+// "fi" stays two letters for whoever searches or copies the report.
+void WithoutShaping(QTextDocument& document) {
+  QTextCursor all(&document);
+  all.select(QTextCursor::Document);
+  QTextCharFormat plain;
+  plain.setFontStyleStrategy(QFont::PreferNoShaping);
+  all.mergeCharFormat(plain);
+}
+
+// Millimetres as the writer's device pixels.
+double Pixels(const QPdfWriter& writer, double millimetres) {
+  return millimetres / 25.4 * writer.resolution();
+}
+
+// What ends every page: who worked, the page's number and the two signatures.
+void DrawFooter(QPainter& painter, const QPdfWriter& writer, const QRectF& footer,
+                const WardReport& report, int page, int pages) {
+  painter.save();
+  QFont font(QStringLiteral("sans-serif"));
+  font.setPointSizeF(8);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawLine(footer.topLeft(), footer.topRight());
+  const double line = Pixels(writer, 5);
+  const QString technician = report.technician.empty()
+                                 ? QStringLiteral("______________________________")
+                                 : QString::fromStdString(report.technician);
+  const QString plan = QString::fromStdString(report.planName);
+  QRectF first(footer.left(), footer.top() + Pixels(writer, 1.5), footer.width(), line);
+  painter.drawText(first, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QStringLiteral("Technician: ") + technician);
+  painter.drawText(
+      first, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+      QStringLiteral("Ward report %1 \u2014 page %2 of %3").arg(plan).arg(page).arg(pages));
+  QRectF second = first.translated(0, line * 2.2);
+  QRectF left = second;
+  left.setWidth(footer.width() / 2);
+  QRectF right = left.translated(footer.width() / 2, 0);
+  painter.drawText(left, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QStringLiteral("Technician's signature: ____________________"));
+  painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QStringLiteral("Facility's signature: ____________________"));
+  painter.restore();
+}
+
+std::unique_ptr<QTextDocument> Laid(const QString& html, QPdfWriter& writer, const QSizeF& body) {
+  auto document = std::make_unique<QTextDocument>();
+  // Laid out for the writer itself, so that point sizes are the page's.
+  document->documentLayout()->setPaintDevice(&writer);
+  document->setHtml(html);
+  WithoutShaping(*document);
+  document->setPageSize(body);
+  return document;
+}
+
+std::string WriteFile(const std::filesystem::path& path, const QByteArray& bytes) {
+  QSaveFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString().toStdString();
+  return {};
+}
+
+}  // namespace
+
+QString WardSummaryHtml(const WardReport& report) {
+  int verified = 0;
+  for (const WardReportRoom& room : report.rooms) verified += room.state == RowState::Verified;
+  QString html = QStringLiteral("<html><body style='font-family: sans-serif; font-size: 9pt'>");
+  html += QStringLiteral("<h2>DialSet ward report</h2>");
+  html += QStringLiteral("<table cellpadding='3'>");
+  html += Row({QStringLiteral("Plan"), Html(report.planName)});
+  html += Row({QStringLiteral("Facility"), UnitHtml(report.facility)});
+  html += Row({QStringLiteral("Written on (the PC's clock)"), Html(report.written)});
+  html += Row({QStringLiteral("Rooms verified"),
+               QStringLiteral("%1 of %2").arg(verified).arg(report.rooms.size())});
+  html += QStringLiteral("</table><p></p>");
+  html += QStringLiteral(
+      "<table border='1' cellspacing='0' cellpadding='4' width='100%' style='font-size: 8pt'>");
+  html += Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
+               QStringLiteral("Verdict"), QStringLiteral("Time"), QStringLiteral("Unit's version"),
+               QStringLiteral("Technician")},
+              "th");
+  for (const WardReportRoom& room : report.rooms)
+    html +=
+        Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial), Verdict(room),
+             Html(room.time), UnitHtml(room.unitVersion), Html(room.technician)});
+  html += QStringLiteral("</table>");
+  return html + QStringLiteral("</body></html>");
+}
+
+QByteArray WardReportPdf(const WardReport& report) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setTitle(QStringLiteral("DialSet ward report"));
+    writer.setCreator(QStringLiteral("DialSet"));
+    const QRectF page(QPointF(0, 0),
+                      writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    const double margin = Pixels(writer, 20);
+    const double footerHeight = Pixels(writer, 20);
+    const QRectF body(margin, margin, page.width() - 2 * margin,
+                      page.height() - 2 * margin - footerHeight);
+    const QRectF footer(margin, body.bottom() + Pixels(writer, 4), body.width(),
+                        footerHeight - Pixels(writer, 4));
+
+    // The summary, then each verified room's report, each from a new page.
+    std::vector<std::unique_ptr<QTextDocument>> parts;
+    parts.push_back(Laid(WardSummaryHtml(report), writer, body.size()));
+    for (const WardReportRoom& room : report.rooms)
+      if (room.state == RowState::Verified && room.store)
+        parts.push_back(Laid(ReportHtml(*room.store), writer, body.size()));
+    int pages = 0;
+    for (const auto& part : parts) pages += part->pageCount();
+
+    QPainter painter(&writer);
+    int number = 0;
+    for (const auto& part : parts) {
+      for (int p = 0; p < part->pageCount(); ++p) {
+        if (number > 0) writer.newPage();
+        ++number;
+        painter.save();
+        painter.translate(body.left(), body.top() - p * body.height());
+        const QRectF shown(0, p * body.height(), body.width(), body.height());
+        painter.setClipRect(shown);
+        part->drawContents(&painter, shown);
+        painter.restore();
+        DrawFooter(painter, writer, footer, report, number, pages);
+      }
+    }
+    painter.end();
+  }
+  return pdf;
+}
+
+std::string WardReportCsv(const WardReport& report) {
+  const auto add = [](std::string& csv, const std::vector<std::string>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i)
+      csv += (i ? "," : "") + CsvField(SpreadsheetText(cells[i]));
+    csv += "\r\n";
+  };
+  std::string csv;
+  add(csv,
+      {"Row", "RoomNr", "SerialNr", "State", "Why", "Time", "Unit version", "Technician", "Event"});
+  for (const WardReportRoom& room : report.rooms)
+    add(csv, {std::to_string(room.row), Utf8(room.room), Utf8(room.serial),
+              RowStateWord(room.state), room.reason, room.time, Utf8(room.unitVersion),
+              room.technician, room.store ? room.store->uuid : std::string()});
+  return csv;
+}
+
+std::string WriteWardReportPdf(const WardReport& report, const std::filesystem::path& path) {
+  return WriteFile(path, WardReportPdf(report));
+}
+
+std::string WriteWardReportCsv(const WardReport& report, const std::filesystem::path& path) {
+  const std::string csv = WardReportCsv(report);
+  return WriteFile(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())));
+}
+
+std::string WardReportFileName(const WardReport& report, const std::string& extension) {
+  constexpr size_t kLongest = 40;
+  std::string kept;
+  for (const char c : report.planName) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (allowed && kept.size() < kLongest) kept += c;
+  }
+  return "ward-report" + (kept.empty() ? std::string() : "-" + kept) + "." + extension;
+}
+
+}  // namespace dialset

@@ -1,0 +1,202 @@
+// The plan's panel without a unit: a plan with problems cannot start, the
+// table and the buttons speak their names, Enter on a room fills the Green
+// Area, and the remembered plan is read as any file another program wrote.
+#include "planwindow/plan_panel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "history/history_recorder.h"
+#include "history/history_store.h"
+#include "model/defaults.h"
+#include "palettes/palette_file.h"
+#include "palettes/palette_record.h"
+#include "planwindow/plan_panel_memory.h"
+#include "support/recording_screen.h"
+
+namespace dialset::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr CalendarDate kToday{2026, 12, 14};
+
+class PlanPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnitConfiguration templ = GreenAreaDefaults(kToday);
+    templ.FacilityName = "StMary";
+    ASSERT_FALSE(WritePaletteFile(Folder(), 3, FormatPaletteRecord(templ)).has_value());
+    screen_.green = GreenAreaDefaults(kToday);
+  }
+
+  fs::path Folder() const { return dir_.path().toStdString(); }
+
+  void WritePlan(const std::string& csv) {
+    std::ofstream(Folder() / "ward.csv", std::ios::binary) << csv;
+  }
+
+  std::unique_ptr<PlanPanel> MakePanel() {
+    return std::make_unique<PlanPanel>(PlanPanelDeps{history_,
+                                                     screen_,
+                                                     recorder_,
+                                                     Folder(),
+                                                     [] { return kToday; },
+                                                     {},
+                                                     {},
+                                                     [] { return std::string("Ada"); }});
+  }
+
+  QTemporaryDir dir_;
+  HistoryStore history_{dir_.path().toStdString()};
+  std::shared_ptr<HistoryRecorder> recorder_ =
+      std::make_shared<HistoryRecorder>(history_, dir_.path().toStdString());
+  RecordingScreen screen_;
+};
+
+TEST_F(PlanPanelTest, APlanWithProblemsListsEachWithItsRowAndColumnAndCannotStart) {
+  WritePlan(
+      "RoomNr,SerialNr,Nonsense\r\n"
+      "201,SN-1,\r\n"
+      "201,SN-2,\r\n");
+  auto panel = MakePanel();
+  EXPECT_FALSE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  auto* problems = panel->findChild<QTableWidget*>("TablePlanProblems");
+  ASSERT_NE(problems, nullptr);
+  ASSERT_EQ(static_cast<size_t>(problems->rowCount()), panel->CurrentPlan()->problems.size());
+  ASSERT_GE(problems->rowCount(), 2) << "the unknown column and the room given twice";
+  bool unknownColumn = false, twice = false;
+  for (int r = 0; r < problems->rowCount(); ++r) {
+    const QString row = problems->item(r, 0)->text();
+    const QString column = problems->item(r, 1)->text();
+    unknownColumn |= column.contains(QStringLiteral("Nonsense"));
+    twice |= row == QStringLiteral("3") && column.contains(QStringLiteral("RoomNr"));
+    EXPECT_FALSE(problems->item(r, 2)->text().isEmpty()) << "what is wrong";
+  }
+  EXPECT_TRUE(unknownColumn);
+  EXPECT_TRUE(twice);
+  EXPECT_FALSE(problems->isHidden());
+  EXPECT_TRUE(panel->findChild<QLabel*>("LabelPlanProblems")->text().contains("cannot start"));
+  // Nothing can be chosen or stored, and no state is kept for it.
+  EXPECT_FALSE(panel->ChooseRow(2));
+  EXPECT_FALSE(panel->findChild<QPushButton*>("CmdPlanChoose")->isEnabled());
+  EXPECT_FALSE(panel->findChild<QPushButton*>("CmdPlanReport")->isEnabled());
+  EXPECT_TRUE(panel->Rows().empty());
+  EXPECT_EQ(screen_.green.RoomNr, GreenAreaDefaults(kToday).RoomNr);
+
+  // Mended, "Check again" lets it start.
+  WritePlan("RoomNr,SerialNr\r\n201,SN-1\r\n202,SN-2\r\n");
+  panel->findChild<QPushButton*>("CmdPlanCheckAgain")->click();
+  EXPECT_TRUE(problems->isHidden());
+  EXPECT_EQ(panel->Rows().size(), 2u);
+}
+
+TEST_F(PlanPanelTest, TheTableAndTheButtonsSpeakTheirNamesAndEnterFillsTheGreenArea) {
+  WritePlan("RoomNr,SerialNr\r\n201,SN-1\r\n202,SN-2\r\n");
+  auto panel = MakePanel();
+  ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  panel->show();
+  for (const char* name :
+       {"TablePlanRooms", "TablePlanProblems", "CmdPlanOpen", "CmdPlanCheckAgain", "CmdPlanChoose",
+        "CmdPlanSkip", "CmdPlanReport", "CmdPlanCsv", "CmdPlanTechnician"}) {
+    QObject* object = panel->findChild<QObject*>(name);
+    ASSERT_NE(object, nullptr) << name;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    ASSERT_NE(face, nullptr) << name;
+    EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << name;
+  }
+  EXPECT_FALSE(panel->findChild<QPushButton*>("CmdPlanChoose")->toolTip().isEmpty());
+
+  // The first waiting room is preselected; Enter on it fills the Green Area.
+  auto* table = panel->findChild<QTableWidget*>("TablePlanRooms");
+  EXPECT_EQ(panel->SelectedRow(), 2);
+  table->setFocus();
+  table->setCurrentCell(1, 0);
+  EXPECT_EQ(panel->SelectedRow(), 3);
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(screen_.green.RoomNr, "202");
+  EXPECT_EQ(screen_.green.SerialNr, "SN-2");
+  EXPECT_EQ(screen_.green.FacilityName, "StMary") << "the template's";
+  EXPECT_EQ(panel->ChosenRow(), 3);
+  EXPECT_TRUE(table->item(1, 3)->text().contains("in the Green Area"));
+
+  // Skipping the chosen room chooses the next waiting one.
+  panel->SkipRow(3);
+  EXPECT_EQ(panel->Rows()[1].state, RowState::Skipped);
+  EXPECT_EQ(panel->ChosenRow(), 2);
+  EXPECT_EQ(screen_.green.RoomNr, "201");
+}
+
+TEST_F(PlanPanelTest, AVerifiedRoomIsStoredAgainOnlyAfterAYes) {
+  WritePlan("RoomNr\r\n201\r\n");
+  auto panel = MakePanel();
+  ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  PlanLedger ledger(history_, *panel->CurrentPlan());
+  ASSERT_TRUE(ledger.Open());
+  ASSERT_TRUE(ledger.MarkVerified(2, "", ""));
+  screen_.green.RoomNr = "";
+  screen_.answers = {false};
+  EXPECT_FALSE(panel->ChooseRow(2));
+  EXPECT_EQ(screen_.green.RoomNr, "") << "No leaves the Green Area";
+  EXPECT_EQ(panel->Rows()[0].state, RowState::Verified);
+  ASSERT_EQ(screen_.Messages().size(), 1u);
+  EXPECT_NE(screen_.Messages()[0].find("Store it again?"), std::string::npos);
+  screen_.answers = {true};
+  EXPECT_TRUE(panel->ChooseRow(2));
+  EXPECT_EQ(screen_.green.RoomNr, "201");
+  EXPECT_EQ(panel->Rows()[0].state, RowState::Waiting);
+}
+
+TEST_F(PlanPanelTest, TheRememberedPlanIsReadOnlyFromAPlainFileOfTwoLines) {
+  ASSERT_FALSE(RememberPlan(Folder(), {"/wards/ward 7.csv", "palette_3"}).has_value());
+  const auto recalled = RecallPlan(Folder());
+  ASSERT_TRUE(recalled.has_value());
+  EXPECT_EQ(recalled->planFile, fs::path("/wards/ward 7.csv"));
+  EXPECT_EQ(recalled->templateName, "palette_3");
+
+  const fs::path file = Folder() / kLastPlanFileName;
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+  };
+  const Case refused[] = {
+      {"a link to a plan file",
+       [&] {
+         std::ofstream(Folder() / "elsewhere", std::ios::binary) << "/a.csv\npalette_1\n";
+         fs::create_symlink(Folder() / "elsewhere", file);
+       }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+      {"one line only", [&] { std::ofstream(file, std::ios::binary) << "/a.csv\n"; }},
+      {"three lines", [&] { std::ofstream(file, std::ios::binary) << "/a.csv\np\nx\n"; }},
+      {"a control character",
+       [&] { std::ofstream(file, std::ios::binary) << "/a\x1b[2J.csv\npalette_1\n"; }},
+      {"not UTF-8", [&] { std::ofstream(file, std::ios::binary) << "/a\xff.csv\npalette_1\n"; }},
+      {"an empty template", [&] { std::ofstream(file, std::ios::binary) << "/a.csv\n\n"; }},
+      {"a huge file",
+       [&] { std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'a') << "\np\n"; }},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    c.place();
+    EXPECT_FALSE(RecallPlan(Folder()).has_value());
+    // The panel opens with no plan rather than stall or show the text.
+    auto panel = MakePanel();
+    panel->OpenLastPlan();
+    EXPECT_EQ(panel->CurrentPlan(), nullptr);
+  }
+  fs::remove(file);
+  EXPECT_TRUE(RememberPlan(Folder(), {"/a\n.csv", "palette_1"}).has_value())
+      << "a name with a line break cannot be kept";
+}
+
+}  // namespace
+}  // namespace dialset::test
