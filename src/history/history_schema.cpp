@@ -149,6 +149,11 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
            QStringLiteral("CREATE UNIQUE INDEX events_uuid ON events(uuid)"),
            QStringLiteral("CREATE INDEX events_waiting ON events(synced) WHERE synced = 0"),
            QStringLiteral("CREATE INDEX events_plan ON events(plan_uuid, plan_row)"),
+           // The newest events first without sorting them all (the event's
+           // id, its rowid, ends every index and breaks ties of time), and a
+           // unit's events in time order for the fleet's view.
+           QStringLiteral("CREATE INDEX events_time ON events(time_utc)"),
+           QStringLiteral("CREATE INDEX events_unit ON events(facility, room, serial, time_utc)"),
            // Where each team server's events were taken up to.
            QStringLiteral("CREATE TABLE sync_state ("
                           " server TEXT PRIMARY KEY,"

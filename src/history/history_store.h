@@ -1,9 +1,11 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,27 @@ struct EventFilter {
   std::string facility;
   std::string room;
   std::string serial;
+  bool madeHereOnly = false;  // only the events made on this PC, none taken from the team
 };
+
+// Where a page of events ends: the next page starts after it.
+struct PagePlace {
+  std::string timeUtc;
+  long long id = 0;
+};
+
+// Some events, newest first, without their records (LoadRecords gives them).
+struct EventPage {
+  std::vector<StoredEvent> events;
+  bool more = false;  // more events match after the last one
+  std::optional<PagePlace> next;
+};
+
+// The columns of `events` that StoredEventFromRow reads, in its order, for
+// readings of the events beside Events() (the fleet's view).
+extern const char* const kStoredEventColumns;
+// One row of kStoredEventColumns as an event, without its records.
+StoredEvent StoredEventFromRow(const QSqlQuery& query);
 
 // The history of every unit: one SQLite file, "dialset-history.sqlite", in the
 // working folder, made on first use. Each event is written in one
@@ -81,9 +103,17 @@ class HistoryStore : public HistorySink {
   bool InTransaction(const std::string& what, std::chrono::milliseconds budget,
                      const std::function<bool(QSqlDatabase& db, std::string& error)>& work);
 
-  // Newest first. A reading that fails or runs out of time gives the events
-  // read by then, tells the problem and leaves LastReadWhole() false.
+  // Newest first (by the time each was made, then as they were kept). A
+  // reading that fails or runs out of time gives the events read by then,
+  // tells the problem and leaves LastReadWhole() false.
   std::vector<StoredEvent> Events(const EventFilter& filter = {});
+  // At most `size` events, newest first, after `after` (from the newest when
+  // none), without their records: what a list shows at once, however long
+  // the history. LastReadWhole() tells whether the page was read whole.
+  EventPage EventsPage(const EventFilter& filter, const std::optional<PagePlace>& after, int size);
+  // Reads the event's records (sent and received) into it; false, with the
+  // problem told, when they could not be read.
+  bool LoadRecords(StoredEvent& event);
   bool LastReadWhole() const { return lastReadWhole_; }
 
   // Why the history is not working as it should, or what it had to do about
@@ -107,6 +137,7 @@ class HistoryStore : public HistorySink {
   void Fail(const std::string& why);
   void Succeed();
   void Changed(const std::string& before);
+  std::string ReadFailure(const QSqlError& error) const;
 
   std::filesystem::path folder_;
   QString connection_;
