@@ -149,13 +149,16 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
            QStringLiteral("CREATE UNIQUE INDEX events_uuid ON events(uuid)"),
            QStringLiteral("CREATE INDEX events_waiting ON events(synced) WHERE synced = 0"),
            QStringLiteral("CREATE INDEX events_plan ON events(plan_uuid, plan_row)"),
-           // Where each team server's events were taken up to.
+           // Where each team server's events were taken up to, and how the
+           // last syncs with it went (for the History button's state).
            QStringLiteral("CREATE TABLE sync_state ("
                           " server TEXT PRIMARY KEY,"
                           " cursor TEXT NOT NULL,"
                           " last_success_utc TEXT NOT NULL,"
                           " last_failure_utc TEXT NOT NULL,"
-                          " last_failure TEXT NOT NULL)"),
+                          " last_failure TEXT NOT NULL,"
+                          " failing_since_utc TEXT NOT NULL,"
+                          " refused INTEGER NOT NULL CHECK (refused IN (0, 1)))"),
            // A ward's plan and its rows' states.
            QStringLiteral("CREATE TABLE plans ("
                           " id INTEGER PRIMARY KEY,"

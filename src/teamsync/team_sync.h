@@ -58,10 +58,12 @@ SyncReport SyncOnce(const std::filesystem::path& folder, const HistoryServerPlac
 struct SyncStatus {
   int waiting = 0;             // events made here that the server does not have yet
   std::string lastSuccessUtc;  // ISO 8601 UTC of the last sync that ended Done; empty if none
-  std::string
-      lastFailureUtc;       // of the last sync that failed (since the last success); empty if none
-  std::string lastFailure;  // why it failed
-  bool refused = false;     // the last failure was the server refusing us
+  std::string lastFailureUtc;  // of the last sync that failed; empty if none
+  std::string lastFailure;     // why it failed (or why the server's place is refused)
+  bool refused = false;        // the server refuses us, or its place (file, variable) is refused
+  // The first failure since the last success ("unreachable since 10:42");
+  // empty while syncs succeed.
+  std::string failingSinceUtc;
 };
 
 // The sync's state as the local file keeps it; fast, touches no network.
