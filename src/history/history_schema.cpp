@@ -154,13 +154,16 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
            // unit's events in time order for the fleet's view.
            QStringLiteral("CREATE INDEX events_time ON events(time_utc)"),
            QStringLiteral("CREATE INDEX events_unit ON events(facility, room, serial, time_utc)"),
-           // Where each team server's events were taken up to.
+           // Where each team server's events were taken up to, and how the
+           // last syncs with it went (for the History button's state).
            QStringLiteral("CREATE TABLE sync_state ("
                           " server TEXT PRIMARY KEY,"
                           " cursor TEXT NOT NULL,"
                           " last_success_utc TEXT NOT NULL,"
                           " last_failure_utc TEXT NOT NULL,"
-                          " last_failure TEXT NOT NULL)"),
+                          " last_failure TEXT NOT NULL,"
+                          " failing_since_utc TEXT NOT NULL,"
+                          " refused INTEGER NOT NULL CHECK (refused IN (0, 1)))"),
            // A ward's plan and its rows' states.
            QStringLiteral("CREATE TABLE plans ("
                           " id INTEGER PRIMARY KEY,"
