@@ -1,5 +1,7 @@
 #include "history_store.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,8 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 
 #include "history/event_configuration.h"
@@ -78,6 +83,40 @@ StoredEvent Stamped(const DeviceEvent& event) {
   stored.room = unit.RoomNr;
   stored.serial = unit.SerialNr;
   return stored;
+}
+
+// The files this program has found whole, by device, inode and the time of
+// their last change. A file is read through whole (quick_check) once in a
+// program, whichever connection opens it first: a history of years takes a
+// second to read through, and the connections opened after (the window's,
+// each sync's) need not do it again. Each commit of this program notes the
+// file's new change time; a file changed by anything else, or put in its
+// place (even on the same inode), is read through again.
+class FilesFoundWhole {
+ public:
+  using Identity = std::tuple<dev_t, ino_t, time_t, long>;
+  static std::optional<Identity> Of(const std::filesystem::path& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Identity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  }
+  bool Contains(const std::optional<Identity>& id) {
+    const std::lock_guard lock(mutex_);
+    return id && found_.count(*id) > 0;
+  }
+  void Add(const std::optional<Identity>& id) {
+    const std::lock_guard lock(mutex_);
+    if (id) found_.insert(*id);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<Identity> found_;
+};
+
+FilesFoundWhole& FoundWhole() {
+  static FilesFoundWhole files;
+  return files;
 }
 
 }  // namespace
@@ -231,7 +270,8 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kCheckBudget);
   QSqlError error;
-  {
+  const auto identity = FilesFoundWhole::Of(File());
+  if (!FoundWhole().Contains(identity)) {
     // Closed before a damaged file is moved aside, so no handle is left on it.
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
@@ -239,6 +279,8 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
     } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
       error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
                         QSqlError::StatementError, QStringLiteral("11"));
+    } else {
+      FoundWhole().Add(identity);
     }
   }
   if (error.isValid()) {
@@ -302,6 +344,7 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
          File().string() + ": " + reason);
     return Found::Failed;
   }
+  FoundWhole().Add(FilesFoundWhole::Of(File()));
   return Found::Ready;
 }
 
@@ -390,6 +433,7 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
 
   if (written && !(written = db.commit())) error = db.lastError();
   if (written) {
+    FoundWhole().Add(FilesFoundWhole::Of(File()));
     lastRecordedUuid_ = uuid.toStdString();
     return WriteResult::Written;
   }
@@ -412,10 +456,17 @@ void HistoryStore::Record(const DeviceEvent& event) {
   if (result == WriteResult::Written) Succeed();
 }
 
+std::string HistoryStore::CheckAhead(const std::filesystem::path& folder) {
+  HistoryStore ahead(folder);
+  // A history not made yet is made on first use, not here.
+  if (FilesFoundWhole::Of(ahead.File())) ahead.Open();
+  return ahead.Problem();
+}
+
 std::string HistoryStore::ReadFailure(const QSqlError& error) const {
   return "cannot read " + File().string() + ": " +
          (IsInterruption(error)
-              ? "reading took longer than " + std::to_string(kReadBudget.count() / 1000) +
+              ? "reading took longer than " + std::to_string(readBudget_.count() / 1000) +
                     " seconds and was stopped"
               : Describe(error));
 }
@@ -425,7 +476,19 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   lastReadWhole_ = false;
   if (!Open()) return events;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  const QueryBudget budget(deadline_, kReadBudget);
+  // Every event with its records takes its time in a history of years: the
+  // reading is given kReadBudget for every kEventsPerReadBudget events, so
+  // it stays bounded by the file's size, and a hostile file still cannot
+  // hold the window for longer than its size allows.
+  std::chrono::milliseconds allowed = kReadBudget;
+  {
+    const QueryBudget counting(deadline_, kReadBudget);
+    QSqlQuery count(db);
+    if (count.exec(QStringLiteral("SELECT count(*) FROM events")) && count.next())
+      allowed *= 1 + count.value(0).toLongLong() / kEventsPerReadBudget;
+  }
+  const QueryBudget budget(deadline_, allowed);
+  readBudget_ = allowed;
   QSqlQuery query(db);
   if (const QSqlError error = SelectEvents(query, filter, std::nullopt, 0); error.isValid()) {
     Fail(ReadFailure(error));
@@ -473,6 +536,7 @@ EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optiona
   if (size <= 0 || !Open()) return page;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kReadBudget);
+  readBudget_ = kReadBudget;
   QSqlQuery query(db);
   // One more than asked tells whether there are more.
   if (const QSqlError error = SelectEvents(query, filter, after, size + 1); error.isValid()) {
@@ -499,6 +563,7 @@ bool HistoryStore::LoadRecords(StoredEvent& stored) {
   if (!Open()) return false;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kReadBudget);
+  readBudget_ = kReadBudget;
   QSqlQuery records(db);
   records.setForwardOnly(true);
   records.prepare(QStringLiteral(
@@ -542,6 +607,7 @@ bool HistoryStore::InTransaction(
     Fail("cannot " + what + " in " + File().string() + ": " + error);
     return false;
   }
+  FoundWhole().Add(FilesFoundWhole::Of(File()));
   Succeed();
   return true;
 }

@@ -83,11 +83,20 @@ class HistoryStore : public HistorySink {
   static constexpr int kSchemaVersion = 2;
   // Time allowed to one reading of the events.
   static constexpr std::chrono::milliseconds kReadBudget{2000};
+  // Reading every event (Events()) is given kReadBudget for each this many.
+  static constexpr long long kEventsPerReadBudget = 20000;
 
   explicit HistoryStore(std::filesystem::path folder);
   ~HistoryStore() override;
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
+
+  // Opens the history file of `folder` on the calling thread, when there is
+  // one, as any opening does (whole, ours, up to date; else moved aside),
+  // so that the openings after it in this program need not read the whole
+  // file through again. For a thread beside the window at start. Returns
+  // what Problem() would say (a file moved aside, say).
+  static std::string CheckAhead(const std::filesystem::path& folder);
 
   // Keeps the event with a new UUID, this PC's name and the technician's
   // name kept in the folder.
@@ -143,7 +152,8 @@ class HistoryStore : public HistorySink {
   QString connection_;
   bool open_ = false;
   bool lastReadWhole_ = false;
-  QueryDeadline deadline_;  // watched by the connection's statements
+  std::chrono::milliseconds readBudget_ = kReadBudget;  // of the reading under way
+  QueryDeadline deadline_;                              // watched by the connection's statements
   std::string lastRecordedUuid_;
   std::string failure_;     // the last attempt failed; cleared when one works
   std::string movedAside_;  // a damaged file was moved aside during this run
