@@ -62,13 +62,16 @@ std::string FromHex(const QVariant& value) {
   return QByteArray::fromHex(value.toString().toLatin1()).toStdString();
 }
 
-// Literals made of hex digits only, so nothing in an event can reach the
-// statement's text.
+// Literals the server reads as constants (quick to parse). The session has
+// standard_conforming_strings on (server_connection.cpp), so a backslash is
+// itself and a quote is doubled; the unit's bytes go as hex digits only.
 std::string BytesLiteral(const std::string& bytes) {
-  return "decode('" + Hex(bytes) + "', 'hex')";
+  return "'\\x" + Hex(bytes) + "'::bytea";
 }
 std::string TextLiteral(const std::string& utf8) {
-  return "convert_from(" + BytesLiteral(utf8) + ", 'UTF8')";
+  std::string literal = "'";
+  for (const char c : utf8) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return literal + "'";
 }
 std::string ArrayLiteral(const std::vector<std::string>& records) {
   if (records.empty()) return "'{}'::bytea[]";

@@ -82,7 +82,7 @@ TEST_F(SyncTest, TwoPcsTakeEachOthersEventsByteForByteAndNothingTwice) {
   const auto a = NamedPc("a");
   const auto b = NamedPc("b");
   RecordEvents(a, 2, "Anna Berg", 0);
-  RecordEvents(b, 1, "Ben Olsen", 10);
+  RecordEvents(b, 1, "Ben O'Neil \\\\ Jr", 10);  // quotes and backslashes travel as they are
   const auto originalA = ByUuid(EventsIn(a));
   const auto originalB = ByUuid(EventsIn(b));
 
