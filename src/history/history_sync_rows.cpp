@@ -173,6 +173,22 @@ bool MarkSynced(QSqlDatabase& db, const std::vector<std::string>& uuids, std::st
   return true;
 }
 
+bool MissingUuids(QSqlDatabase& db, const std::vector<std::string>& uuids,
+                  std::vector<std::string>& missing, std::string& error) {
+  missing.clear();
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral("SELECT 1 FROM events WHERE uuid = ?"));
+  for (const std::string& uuid : uuids) {
+    query.bindValue(0, UnitText(uuid));
+    if (!query.exec()) return Failed(query, error);
+    if (!query.next()) missing.push_back(uuid);
+    if (query.lastError().isValid()) return Failed(query, error);
+    query.finish();
+  }
+  return true;
+}
+
 bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
                   std::string& error) {
   kept = 0;

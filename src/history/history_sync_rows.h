@@ -52,6 +52,10 @@ bool CountWaiting(QSqlDatabase& db, int& waiting, std::string& error);
 // Marks these events as committed on the server.
 bool MarkSynced(QSqlDatabase& db, const std::vector<std::string>& uuids, std::string& error);
 
+// The UUIDs of `uuids` that the file does not hold.
+bool MissingUuids(QSqlDatabase& db, const std::vector<std::string>& uuids,
+                  std::vector<std::string>& missing, std::string& error);
+
 // Keeps the other PCs' events (origin 'team', synced); an event whose UUID
 // the file already has is left as it is. `kept` counts the new ones.
 bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,

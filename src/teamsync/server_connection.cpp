@@ -96,8 +96,13 @@ ServerConnection::Opened ServerConnection::Open(std::string& why) {
     return LooksLikeRefusedLogin(why) ? Opened::Refused : Opened::Unreachable;
   }
   QSqlQuery set(db);
-  for (const char* statement : {"SET idle_in_transaction_session_timeout = 60000",
-                                "SET lock_timeout = 10000", "SET client_min_messages = warning"})
+  // An event is marked sent once the server's COMMIT answered, so that
+  // answer must mean the commit is on the server's disk even where the
+  // server's default is to answer before (synchronous_commit = off).
+  for (const char* statement :
+       {"SET synchronous_commit = on", "SET standard_conforming_strings = on",
+        "SET idle_in_transaction_session_timeout = 60000", "SET lock_timeout = 10000",
+        "SET client_min_messages = warning"})
     if (!set.exec(QString::fromLatin1(statement))) {
       why = ErrorText(set.lastError());
       return IsOutOfReach(set.lastError()) ? Opened::Unreachable : Opened::Refused;

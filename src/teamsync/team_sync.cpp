@@ -62,13 +62,16 @@ std::string FromHex(const QVariant& value) {
   return QByteArray::fromHex(value.toString().toLatin1()).toStdString();
 }
 
-// Literals made of hex digits only, so nothing in an event can reach the
-// statement's text.
+// Literals the server reads as constants (quick to parse). The session has
+// standard_conforming_strings on (server_connection.cpp), so a backslash is
+// itself and a quote is doubled; the unit's bytes go as hex digits only.
 std::string BytesLiteral(const std::string& bytes) {
-  return "decode('" + Hex(bytes) + "', 'hex')";
+  return "'\\x" + Hex(bytes) + "'::bytea";
 }
 std::string TextLiteral(const std::string& utf8) {
-  return "convert_from(" + BytesLiteral(utf8) + ", 'UTF8')";
+  std::string literal = "'";
+  for (const char c : utf8) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return literal + "'";
 }
 std::string ArrayLiteral(const std::vector<std::string>& records) {
   if (records.empty()) return "'{}'::bytea[]";
@@ -253,8 +256,48 @@ class Sync {
         return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
       QSqlQuery query(server_.Db());
       query.setForwardOnly(true);
+      // One snapshot for the ids and the rows: the ids first, in the
+      // cursor's order, then whole rows only for the events the file lacks
+      // (a first sync finds its own events there too).
       if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
         return ServerFailed(query.lastError(), "begin");
+      const QString ids = QStringLiteral(
+          "SELECT tx::text, seq, uuid::text FROM dialset.events"
+          " WHERE (tx, seq) > ('%1'::xid8, %2)"
+          " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
+          " ORDER BY tx, seq LIMIT %3");
+      if (!query.exec(ids.arg(cursor.tx).arg(cursor.seq).arg(batch))) {
+        const QSqlError error = query.lastError();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return ServerFailed(error, "take the team's events");
+      }
+      Cursor last = cursor;
+      int read = 0;
+      std::vector<std::string> uuids;
+      while (query.next()) {
+        ++read;
+        last.tx = query.value(0).toString().toULongLong();
+        last.seq = query.value(1).toLongLong();
+        const std::string uuid = query.value(2).toString().toStdString();
+        if (uuid.size() == 36 && uuid.find_first_not_of("0123456789abcdef-") == std::string::npos)
+          uuids.push_back(uuid);
+      }
+      const QSqlError idsError = query.lastError();
+      query.finish();
+      if (idsError.isValid()) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return ServerFailed(idsError, "take the team's events");
+      }
+      std::vector<std::string> missing;
+      if (!local_.InTransaction("look for the team's events", kLocalBudget,
+                                [&](QSqlDatabase& db, std::string& error) {
+                                  return MissingUuids(db, uuids, missing, error);
+                                })) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Finish(SyncResult::LocalFailed, local_.Problem());
+      }
+      std::string wanted;
+      for (const std::string& uuid : missing) wanted += (wanted.empty() ? "" : ",") + uuid;
       const QString select = QStringLiteral(
           "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
           " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
@@ -263,22 +306,14 @@ class Sync {
           "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
           " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
           "   FROM unnest(sent) WITH ORDINALITY AS u(r, o))"
-          " FROM dialset.events"
-          " WHERE (tx, seq) > ('%1'::xid8, %2)"
-          " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
-          " ORDER BY tx, seq LIMIT %3");
-      if (!query.exec(select.arg(cursor.tx).arg(cursor.seq).arg(batch))) {
+          " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
+      if (!missing.empty() && !query.exec(select.arg(QString::fromStdString(wanted)))) {
         const QSqlError error = query.lastError();
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(error, "take the team's events");
       }
       std::vector<SyncRow> rows;
-      Cursor last = cursor;
-      int read = 0;
-      while (query.next()) {
-        ++read;
-        last.tx = query.value(0).toString().toULongLong();
-        last.seq = query.value(1).toLongLong();
+      while (!missing.empty() && query.next()) {
         SyncRow row;
         row.uuid = query.value(2).toString().toStdString();
         row.pc = query.value(3).toString().toStdString();
