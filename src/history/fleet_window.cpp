@@ -133,14 +133,19 @@ QVariant FleetModel::FieldData(const FleetUnit& unit, size_t field, int role) co
       const auto found = fleet_.common.find(unit.facility);
       if (mark == FleetMark::Same || found == fleet_.common.end()) return {};
       const FleetCommon& common = found->second[field];
+      // The first line, which decides whether a tooltip is taken for
+      // markup, is always the window's own words: a facility's name or a
+      // value that looks like markup shows as its characters.
       if (mark == FleetMark::Differs)
-        return QStringLiteral("%1 of the %2 units of %3 with a verified store hold \"%4\"")
+        return QStringLiteral(
+                   "Not what most units of this facility hold:\n"
+                   "%1 of the %2 units of %3 with a verified store hold \"%4\"")
             .arg(common.holders)
             .arg(common.units)
             .arg(UnitText(unit.facility), UnitText(*common.value));
       return QStringLiteral(
-                 "The units of %1 disagree: no value is held by more of them than "
-                 "every other")
+                 "The units of this facility disagree:\nno value is held by more "
+                 "units of %1 than every other")
           .arg(UnitText(unit.facility));
     }
     default:

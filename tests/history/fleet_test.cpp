@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "history/fleet_window.h"
@@ -192,8 +193,11 @@ TEST_F(FleetTest, TheWindowMarksTheDifferingValuesAndFiltersByFacility) {
     const bool marked = model->data(cell, Qt::BackgroundRole).isValid();
     EXPECT_EQ(marked, model->data(cell).toString() == "0999") << r;
     if (marked) {
-      EXPECT_EQ(model->data(cell, Qt::ToolTipRole).toString(),
+      const QString tip = model->data(cell, Qt::ToolTipRole).toString();
+      EXPECT_EQ(tip,
+                "Not what most units of this facility hold:\n"
                 "2 of the 3 units of <b>StMary</b> with a verified store hold \"0111\"");
+      EXPECT_FALSE(Qt::mightBeRichText(tip)) << "a name from the history taken for markup";
       EXPECT_EQ(model->data(model->index(r, FleetModel::kDiffers)).toString(),
                 "CALL Button: Phone # 1");
     }
