@@ -340,6 +340,15 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
   if (reason.empty() && !db.commit()) reason = Describe(db.lastError());
   if (!reason.empty()) {
     db.rollback();
+    // Another connection (the sync's thread opens the file as the window
+    // starts, another DialSet may too) made or upgraded it in the meantime:
+    // what it made is what this one meant to make.
+    QSqlQuery again(db);
+    if (again.exec(QStringLiteral("PRAGMA user_version")) && again.next() &&
+        again.value(0).toInt() == kSchemaVersion) {
+      again.finish();
+      if (FindSchema(db, kSchemaVersion).kind == SchemaKind::Ours) return Found::Ready;
+    }
     Fail((found == 0 ? "cannot make the tables of " : "cannot bring up to date ") +
          File().string() + ": " + reason);
     return Found::Failed;

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <set>
 
+#include "history/fleet_window.h"
 #include "history/history_window.h"
 #include "history_fixture.h"
 #include "model/technician.h"
@@ -145,9 +146,26 @@ TEST_F(HistoryPagesTest, TheWindowShowsWhoMadeEachEventAndFiltersThisPcOrEveryon
   EXPECT_EQ(Cell(list, 1, 6), QString::fromStdString(PcName()));
   EXPECT_EQ(Cell(list, 1, 7), QString::fromUtf8("Jonas Weiß"));
 
+  // Reached by Tab right after the serial number's filter, and named for a screen reader.
+  QWidget* next =
+      window->findChild<QWidget*>(QStringLiteral("TxtHistorySerial"))->nextInFocusChain();
+  while (next && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  EXPECT_EQ(next, who);
+  EXPECT_EQ(who->accessibleName(), "Events of");
+  for (const char* name : {"CmdHistoryMore", "CmdHistoryUnits"})
+    EXPECT_TRUE(window->findChild<QPushButton*>(QString::fromLatin1(name))->focusPolicy() &
+                Qt::TabFocus)
+        << name;
+
   who->setCurrentIndex(who->findText(QStringLiteral("this PC")));
   ASSERT_EQ(list->rowCount(), 1);
   EXPECT_EQ(Cell(list, 0, 3), "204");
+
+  // Units… opens the fleet's view of the same history.
+  window->findChild<QPushButton*>(QStringLiteral("CmdHistoryUnits"))->click();
+  auto* units = window->findChild<FleetWindow*>(QStringLiteral("FleetWindow"));
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(units->Units().units.size(), 2u) << "StMary 204 and the team's Oak 9";
 
   // No server named: this PC's events, which are all it has.
   window = Open(false);
