@@ -196,10 +196,15 @@ TEST_F(CliTeamTest, AStoreWhileTheServerIsDownEndsAsAlwaysAndItsEventIsSentLater
   const CliRun expected = Run(alone, {"store", "--port", "COM1", "ward.palette"});
   ASSERT_EQ(expected.exitCode, 0) << expected.Describe();
 
+  // The server goes down while the store talks to the unit (a store takes
+  // seconds over the line; stopping the server, a fraction of one).
+  const auto started = std::chrono::steady_clock::now();
+  QProcess storing;
+  StartCli(storing, named, {"store", "--port", "COM1", "ward.palette"});
+  ASSERT_TRUE(storing.waitForStarted(30000));
   std::string error;
   ASSERT_TRUE(server_->Stop(error)) << error;
-  const auto started = std::chrono::steady_clock::now();
-  const CliRun store = Run(named, {"store", "--port", "COM1", "ward.palette"});
+  const CliRun store = Finish(storing);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(store.exitCode, expected.exitCode) << store.Describe();
   EXPECT_EQ(store.out, expected.out);
