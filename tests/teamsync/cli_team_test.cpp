@@ -137,6 +137,8 @@ TEST_F(CliTeamTest, TwoPcsStoreSyncAndListBothStoresWithTheirRecordsByteForByte)
   for (const fs::path& pc : {a, b}) {
     const CliRun store = Run(pc, {"store", "--port", "COM1", "ward.palette"});
     ASSERT_EQ(store.exitCode, 0) << store.Describe();
+    // The store's own sync already sent its event.
+    EXPECT_EQ(ReadSyncStatus(pc).waiting, 0) << store.err;
     const CliRun sync = Run(pc, {"history", "sync"});
     EXPECT_EQ(sync.exitCode, 0) << sync.Describe();
   }
