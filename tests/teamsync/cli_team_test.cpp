@@ -227,6 +227,23 @@ TEST_F(CliTeamTest, AStoreWhileTheServerIsDownEndsAsAlwaysAndItsEventIsSentLater
       "1");
 }
 
+TEST_F(CliTeamTest, WithoutAServerTheHistoryCommandsSayHowToNameOneAndListStillWorks) {
+  const fs::path pc = TeamPc("pc", "Anna Berg", false);
+  RecordEvents(pc, 2, "Anna Berg");
+  for (const char* action : {"sync", "init-server"}) {
+    SCOPED_TRACE(action);
+    const CliRun run = Run(pc, {"history", action});
+    EXPECT_EQ(run.exitCode, 2) << run.Describe();
+    EXPECT_NE(run.err.find("HistoryServer"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("DIALSET_HISTORY_SERVER"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const CliRun list = Run(pc, {"history", "list"});
+  EXPECT_EQ(list.exitCode, 0) << list.Describe();
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+  EXPECT_EQ(list.err, "");
+}
+
 // The sync is held in the middle of its third batch (a row of the same id
 // locked by another transaction), then the client or the server is killed.
 class InterruptedSyncTest : public CliTeamTest {
