@@ -110,19 +110,20 @@ std::optional<ConnectionWords> SplitUri(std::string_view text, size_t prefix,
   while (!authority.empty() && start <= authority.size()) {
     size_t end = authority.find(',', start);
     if (end == std::string_view::npos) end = authority.size();
-    std::string_view spec = authority.substr(start, end - start);
-    std::string_view host = spec, port;
-    if (!spec.empty() && spec.front() == '[') {
-      const size_t close = spec.find(']');
+    std::string_view hostPort = authority.substr(start, end - start);
+    std::string_view host = hostPort, port;
+    if (!hostPort.empty() && hostPort.front() == '[') {
+      const size_t close = hostPort.find(']');
       if (close == std::string_view::npos) {
         problem = "an IPv6 address without its closing ]";
         return std::nullopt;
       }
-      host = spec.substr(1, close - 1);
-      if (close + 1 < spec.size() && spec[close + 1] == ':') port = spec.substr(close + 2);
-    } else if (const size_t colon = spec.rfind(':'); colon != std::string_view::npos) {
-      host = spec.substr(0, colon);
-      port = spec.substr(colon + 1);
+      host = hostPort.substr(1, close - 1);
+      if (close + 1 < hostPort.size() && hostPort[close + 1] == ':')
+        port = hostPort.substr(close + 2);
+    } else if (const size_t colon = hostPort.rfind(':'); colon != std::string_view::npos) {
+      host = hostPort.substr(0, colon);
+      port = hostPort.substr(colon + 1);
     }
     const auto plainHost = Unescaped(host, problem);
     const auto plainPort = Unescaped(port, problem);

@@ -49,9 +49,10 @@ InitReport InitServer(const HistoryServerPlace& server, std::chrono::millisecond
       query.exec(QStringLiteral("ROLLBACK"));
       return {InitResult::Refused, 0, "cannot read the server's schema: " + found.detail};
   }
+  QSqlError failure;
   const auto run = [&](const std::string& statement) {
     if (query.exec(QString::fromStdString(statement))) return true;
-    why = ErrorText(query.lastError());
+    failure = query.lastError();
     return false;
   };
   bool done = true;
@@ -65,13 +66,12 @@ InitReport InitServer(const HistoryServerPlace& server, std::chrono::millisecond
                          std::to_string(step.version));
   }
   for (const std::string& statement : ServerRoleStatements()) done = done && run(statement);
-  const QSqlError failure = query.lastError();
-  if (!done || !query.exec(QStringLiteral("COMMIT"))) {
-    if (done) why = ErrorText(query.lastError());
+  // A COMMIT that gets no answer may or may not have made the schema: the
+  // next init-server finds out and does nothing twice.
+  if (!done || !run("COMMIT")) {
     query.exec(QStringLiteral("ROLLBACK"));
-    return {
-        IsOutOfReach(failure) && failure.isValid() ? InitResult::Unreachable : InitResult::Refused,
-        0, "cannot make the team's history on the server: " + why};
+    return {IsOutOfReach(failure) ? InitResult::Unreachable : InitResult::Refused, 0,
+            "cannot make the team's history on the server: " + ErrorText(failure)};
   }
   return {from == 0 ? InitResult::Made : InitResult::Upgraded, kServerSchemaVersion, {}};
 }

@@ -1,4 +1,7 @@
 // Where the team's server is: the environment or the working folder's file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "model/plain_file.h"
@@ -47,6 +50,17 @@ std::string Trimmed(std::string text) {
   return first == std::string::npos ? std::string{} : text.substr(first);
 }
 
+// Whoever may write the file decides where this PC's events go, as ssh
+// asks of its own files: ours (or root's), and written by nobody else.
+std::string OwnershipProblem(const std::filesystem::path& file) {
+  struct stat about {};
+  if (::lstat(file.c_str(), &about) != 0) return "it cannot be examined";
+  if (about.st_uid != ::geteuid() && about.st_uid != 0) return "it belongs to another account";
+  if ((about.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return "other accounts may change it (chmod go-w " + file.filename().string() + ")";
+  return {};
+}
+
 }  // namespace
 
 std::optional<HistoryServerPlace> FindHistoryServer(const std::filesystem::path& folder,
@@ -61,6 +75,10 @@ std::optional<HistoryServerPlace> FindHistoryServer(const std::filesystem::path&
     if (read.state == PlainFileState::Missing) return std::nullopt;
     if (read.state != PlainFileState::Read) {
       problem = file.string() + " is not used: " + read.reason;
+      return std::nullopt;
+    }
+    if (const std::string why = OwnershipProblem(file); !why.empty()) {
+      problem = file.string() + " is not used: " + why;
       return std::nullopt;
     }
     place = {Trimmed(read.bytes), file.string()};

@@ -137,6 +137,8 @@ TEST_F(CliTeamTest, TwoPcsStoreSyncAndListBothStoresWithTheirRecordsByteForByte)
   for (const fs::path& pc : {a, b}) {
     const CliRun store = Run(pc, {"store", "--port", "COM1", "ward.palette"});
     ASSERT_EQ(store.exitCode, 0) << store.Describe();
+    // The store's own sync already sent its event.
+    EXPECT_EQ(ReadSyncStatus(pc).waiting, 0) << store.err;
     const CliRun sync = Run(pc, {"history", "sync"});
     EXPECT_EQ(sync.exitCode, 0) << sync.Describe();
   }
@@ -196,10 +198,15 @@ TEST_F(CliTeamTest, AStoreWhileTheServerIsDownEndsAsAlwaysAndItsEventIsSentLater
   const CliRun expected = Run(alone, {"store", "--port", "COM1", "ward.palette"});
   ASSERT_EQ(expected.exitCode, 0) << expected.Describe();
 
+  // The server goes down while the store talks to the unit (a store takes
+  // seconds over the line; stopping the server, a fraction of one).
+  const auto started = std::chrono::steady_clock::now();
+  QProcess storing;
+  StartCli(storing, named, {"store", "--port", "COM1", "ward.palette"});
+  ASSERT_TRUE(storing.waitForStarted(30000));
   std::string error;
   ASSERT_TRUE(server_->Stop(error)) << error;
-  const auto started = std::chrono::steady_clock::now();
-  const CliRun store = Run(named, {"store", "--port", "COM1", "ward.palette"});
+  const CliRun store = Finish(storing);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(store.exitCode, expected.exitCode) << store.Describe();
   EXPECT_EQ(store.out, expected.out);
@@ -218,6 +225,23 @@ TEST_F(CliTeamTest, AStoreWhileTheServerIsDownEndsAsAlwaysAndItsEventIsSentLater
   EXPECT_EQ(
       Admin()->One("SELECT count(*) FROM dialset.events WHERE uuid = '" + events[0].uuid + "'"),
       "1");
+}
+
+TEST_F(CliTeamTest, WithoutAServerTheHistoryCommandsSayHowToNameOneAndListStillWorks) {
+  const fs::path pc = TeamPc("pc", "Anna Berg", false);
+  RecordEvents(pc, 2, "Anna Berg");
+  for (const char* action : {"sync", "init-server"}) {
+    SCOPED_TRACE(action);
+    const CliRun run = Run(pc, {"history", action});
+    EXPECT_EQ(run.exitCode, 2) << run.Describe();
+    EXPECT_NE(run.err.find("HistoryServer"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("DIALSET_HISTORY_SERVER"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const CliRun list = Run(pc, {"history", "list"});
+  EXPECT_EQ(list.exitCode, 0) << list.Describe();
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+  EXPECT_EQ(list.err, "");
 }
 
 // The sync is held in the middle of its third batch (a row of the same id

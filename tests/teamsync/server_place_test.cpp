@@ -159,6 +159,28 @@ TEST_F(ServerPlaceTest, ALinkOrAFifoAtTheFilesNameIsRefusedWithoutBlocking) {
   EXPECT_NE(problem, "");
 }
 
+TEST_F(ServerPlaceTest, AFileOthersMayWriteIsRefused) {
+  ServerVariable none(nullptr);
+  const fs::path file = folder_ / kHistoryServerFileName;
+  WriteFile("host=db");
+  std::string problem;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  EXPECT_TRUE(FindHistoryServer(folder_, problem).has_value()) << problem;
+  for (const fs::perms writable : {fs::perms::group_write, fs::perms::others_write}) {
+    fs::permissions(file, writable, fs::perm_options::add);
+    EXPECT_FALSE(FindHistoryServer(folder_, problem).has_value());
+    EXPECT_NE(problem.find("other accounts may change it"), std::string::npos) << problem;
+    fs::permissions(file, writable, fs::perm_options::remove);
+  }
+  if (::geteuid() == 0) {
+    // Another account's file, as root sees it.
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNoGroup), 0);
+    EXPECT_FALSE(FindHistoryServer(folder_, problem).has_value());
+    EXPECT_NE(problem.find("another account"), std::string::npos) << problem;
+  }
+}
+
 TEST(ConnectionWordsTest, StringsAndUrisAreTakenApartAsLibpqReadsThem) {
   struct Case {
     const char* text;

@@ -203,5 +203,14 @@ TEST_F(ServerSchemaTest, TechniciansInsertAndReadNeverChangeAndReadersOnlyRead) 
   EXPECT_EQ(admin->One("SELECT count(*) FROM dialset.events"), "2");
 }
 
+TEST_F(ServerSchemaTest, ALoginWithoutTheRightsMakesNothingAndSaysWhy) {
+  const std::string login = "plain_" + database_;
+  ASSERT_TRUE(Admin()->Exec("CREATE ROLE " + login + " LOGIN")) << "cannot make the login";
+  const InitReport report = InitServer(Place(login), std::chrono::seconds(30));
+  EXPECT_EQ(report.result, InitResult::Refused);
+  EXPECT_NE(report.why.find("permission denied"), std::string::npos) << report.why;
+  EXPECT_EQ(Admin()->One("SELECT count(*) FROM pg_namespace WHERE nspname = 'dialset'"), "0");
+}
+
 }  // namespace
 }  // namespace dialset::test

@@ -270,5 +270,16 @@ TEST_F(SyncTest, AStopEndsTheSyncBeforeItSendsAnything) {
   EXPECT_EQ(ReadSyncStatus(pc).failingSinceUtc, "");
 }
 
+TEST_F(SyncTest, ARefusedServerFileShowsAsRefusedInTheStatus) {
+  const auto pc = NewPc("pc");
+  RecordEvents(pc, 1, "Anna Berg");
+  std::ofstream(pc / kHistoryServerFileName) << Connection() << " password=secret\n";
+  const SyncStatus status = ReadSyncStatus(pc);
+  EXPECT_TRUE(status.refused);
+  EXPECT_EQ(status.waiting, 1);
+  EXPECT_NE(status.lastFailure.find("password"), std::string::npos) << status.lastFailure;
+  EXPECT_EQ(status.lastFailure.find("secret"), std::string::npos) << status.lastFailure;
+}
+
 }  // namespace
 }  // namespace dialset::test
