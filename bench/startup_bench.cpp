@@ -41,8 +41,7 @@ struct Start {
   double peakMegabytes = 0;
 };
 
-std::optional<Start> RunOnce(const char* program, const fs::path& folder,
-                            const fs::path& history) {
+std::optional<Start> RunOnce(const char* program, const fs::path& folder, const fs::path& history) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   if (!history.empty()) {
@@ -132,8 +131,8 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   const std::string on =
-      " (" + platform + (history.empty() ? std::string() : ", with " + history.filename().string()) +
-      ")";
+      " (" + platform +
+      (history.empty() ? std::string() : ", with " + history.filename().string()) + ")";
   if (seconds.empty()) {
     PrintRow("start to first shown window" + on, "no run completed", "under 300 ms");
     return 1;
