@@ -3,6 +3,7 @@
 // to the history's own problems; stopping it at the end of the program is
 // quick.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QThread>
@@ -73,7 +74,9 @@ class SyncWindowTest : public WindowTest {
     view.serverNamed = true;
     view.waiting = count;
     view.unreachable = true;
-    view.failingSinceUtc = "2026-12-14T10:42:00Z";
+    // An hour ago, whenever the test runs: failing for less than a day.
+    view.failingSinceUtc =
+        QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate).toStdString();
     return view;
   }
 };
