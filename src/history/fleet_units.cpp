@@ -104,7 +104,7 @@ void MarkFleet(Fleet& fleet) {
 
 Fleet ReadFleet(HistoryStore& store) {
   Fleet fleet;
-  fleet.whole = store.InTransaction(
+  fleet.whole = store.InReading(
       "read the units", kFleetBudget, [&fleet](QSqlDatabase& db, std::string& error) {
         const auto failed = [&error](const QSqlQuery& q) {
           error = q.lastError().text().toStdString();

@@ -621,6 +621,28 @@ bool HistoryStore::InTransaction(
   return true;
 }
 
+bool HistoryStore::InReading(
+    const std::string& what, std::chrono::milliseconds budget,
+    const std::function<bool(QSqlDatabase& db, std::string& error)>& work) {
+  if (!Open()) return false;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget guard(deadline_, budget);
+  std::string error;
+  bool done = db.transaction();
+  if (!done) error = Describe(db.lastError());
+  if (done) {
+    try {
+      done = work(db, error);
+    } catch (const std::exception& e) {
+      done = false;
+      error = e.what();
+    }
+  }
+  db.rollback();
+  if (!done) Fail("cannot " + what + " in " + File().string() + ": " + error);
+  return done;
+}
+
 std::string HistoryStore::Problem() const {
   if (failure_.empty()) return movedAside_;
   if (movedAside_.empty()) return failure_;

@@ -112,6 +112,12 @@ class HistoryStore : public HistorySink {
   bool InTransaction(const std::string& what, std::chrono::milliseconds budget,
                      const std::function<bool(QSqlDatabase& db, std::string& error)>& work);
 
+  // Like InTransaction, for a reading: the transaction is never committed,
+  // and a reading that works leaves a problem of the last write as it is
+  // (only a write that works clears it).
+  bool InReading(const std::string& what, std::chrono::milliseconds budget,
+                 const std::function<bool(QSqlDatabase& db, std::string& error)>& work);
+
   // Newest first (by the time each was made, then as they were kept). A
   // reading that fails or runs out of time gives the events read by then,
   // tells the problem and leaves LastReadWhole() false.

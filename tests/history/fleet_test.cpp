@@ -9,6 +9,7 @@
 
 #include "history/fleet_window.h"
 #include "history_fixture.h"
+#include "support/full_disk.h"
 
 namespace dialset::test {
 namespace {
@@ -160,6 +161,27 @@ TEST_F(FleetTest, EachUnitHasItsNewestEventAndItsLastVerifiedStore) {
   EXPECT_EQ(common.value, "0111");
   EXPECT_EQ(common.holders, 3);
   EXPECT_EQ(common.units, 4);
+}
+
+// Reading the fleet tells a reading's problem, and never takes a failed
+// write's warning away: only a write that works does.
+TEST_F(FleetTest, ReadingTheFleetLeavesAFailedWritesWarningStanding) {
+  StoreInto("StMary", "101", "0111");
+  {
+    FullDisk full;
+    if (!full.effective()) GTEST_SKIP() << "cannot limit the size of files";
+    testing::internal::CaptureStderr();
+    StoreInto("StMary", "102", "0111");
+    testing::internal::GetCapturedStderr();
+  }
+  const std::string failure = History().Problem();
+  ASSERT_FALSE(failure.empty());
+  const Fleet fleet = ReadFleet(History());
+  EXPECT_TRUE(fleet.whole);
+  EXPECT_EQ(fleet.units.size(), 1u);
+  EXPECT_EQ(History().Problem(), failure);
+  StoreInto("StMary", "102", "0111");
+  EXPECT_EQ(History().Problem(), "");
 }
 
 TEST_F(FleetTest, TheWindowMarksTheDifferingValuesAndFiltersByFacility) {
