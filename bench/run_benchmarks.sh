@@ -4,8 +4,10 @@
 # alone, the delay from the device's "!" to the PC's next byte, the store
 # cycle against the time the line needs at 9600 baud (the window and
 # dialset-cli, and a ward plan over swapped units), the time from start to
-# the first window, and peak memory. It prints figures; it passes or fails
-# nothing.
+# the first window, and peak memory; and on a history of 100 000 generated
+# events, the history window's first rows, a filter by serial number, the
+# fleet view and the start with that file. It prints figures; it passes or
+# fails nothing.
 #
 # Usage: bench/run_benchmarks.sh [--quick]
 #   --quick   fewer and shorter runs, to see that everything works
@@ -14,9 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 
-idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6 plan_units=10
+idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6 plan_units=10 sync_runs=3
+history_events=100000 history_runs=5
 if [[ ${1:-} == --quick ]]; then
-  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1 plan_units=2
+  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1 plan_units=2 sync_runs=1
+  history_events=20000 history_runs=1
 elif [[ $# -gt 0 ]]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 2
@@ -24,7 +28,7 @@ fi
 
 echo "Building ($build, Release)..." >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench plan_bench startup_bench -j2 >/dev/null
+cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench plan_bench startup_bench sync_bench history_bench -j2 >/dev/null
 
 log="$build/bench/benchmarks.log"
 rows=$(mktemp)
@@ -58,6 +62,17 @@ if command -v xvfb-run >/dev/null; then
     "$build/bench/startup_bench" "$build/src/app/dialset" "$starts"
 else
   echo "| start to first shown window (xcb) | not measured: xvfb-run is not installed | |" >>"$rows"
+fi
+run "the team's sync" "$build/bench/sync_bench" 10000 "$sync_runs"
+# A history of many events, generated once into a folder of its own (about
+# half a minute and 270 MB for 100 000 events), kept for the next runs.
+history_folder="$build/bench/history-$history_events"
+run "the history" env QT_QPA_PLATFORM=offscreen \
+  "$build/bench/history_bench" "$history_events" "$history_runs" "$history_folder"
+if [[ -f $history_folder/dialset-history.sqlite ]]; then
+  run "start-up with the history" env QT_QPA_PLATFORM=offscreen \
+    "$build/bench/startup_bench" "$build/src/app/dialset" "$starts" \
+    "$history_folder/dialset-history.sqlite"
 fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

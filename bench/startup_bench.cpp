@@ -4,7 +4,9 @@
 // prints the monotonic clock once its window is first painted, and leaves.
 // The window system is whatever QT_QPA_PLATFORM names (offscreen when unset);
 // run under xvfb-run with QT_QPA_PLATFORM=xcb for an X display.
-// Usage: startup_bench DIALSET [runs (10)]
+// With a HISTORY file (e.g. one that bench/history_gen wrote), each run's
+// folder holds it as its history of every unit.
+// Usage: startup_bench DIALSET [runs (10)] [HISTORY]
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -39,9 +41,14 @@ struct Start {
   double peakMegabytes = 0;
 };
 
-std::optional<Start> RunOnce(const char* program, const fs::path& folder) {
+std::optional<Start> RunOnce(const char* program, const fs::path& folder, const fs::path& history) {
   fs::remove_all(folder);
   fs::create_directories(folder);
+  if (!history.empty()) {
+    std::error_code linked;
+    fs::create_hard_link(history, folder / "dialset-history.sqlite", linked);
+    if (linked) fs::copy_file(history, folder / "dialset-history.sqlite");
+  }
   int out[2];
   if (pipe(out) != 0) return std::nullopt;
   const double started = MonotonicSeconds();
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
   const std::string absolute = fs::absolute(argv[1]).string();
   const char* program = absolute.c_str();
   const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+  const fs::path history = argc > 3 ? fs::absolute(argv[3]) : fs::path();
   if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string platform = getenv("QT_QPA_PLATFORM");
   const fs::path folder =
@@ -111,7 +119,7 @@ int main(int argc, char** argv) {
       platform.c_str(), runs);
   std::vector<double> seconds, processor, megabytes;
   for (int run = 0; run <= runs; ++run) {
-    const auto start = RunOnce(program, folder);
+    const auto start = RunOnce(program, folder, history);
     if (!start) continue;
     std::printf("  %s: %.1f ms, processor %.1f ms, peak %.1f MB\n", run == 0 ? "warm-up" : "run",
                 start->secondsToFirstPaint * 1000.0, start->processorSeconds * 1000.0,
@@ -122,7 +130,9 @@ int main(int argc, char** argv) {
     megabytes.push_back(start->peakMegabytes);
   }
   std::printf("\n");
-  const std::string on = " (" + platform + ")";
+  const std::string on =
+      " (" + platform +
+      (history.empty() ? std::string() : ", with " + history.filename().string()) + ")";
   if (seconds.empty()) {
     PrintRow("start to first shown window" + on, "no run completed", "under 300 ms");
     return 1;

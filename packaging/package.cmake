@@ -30,5 +30,10 @@ if(TARGET history)
   list(APPEND dialset_runtime_plugins libqt6sql6-sqlite)
 endif()
 list(JOIN dialset_runtime_plugins ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+if(TARGET teamsync)
+  # A team's shared history on PostgreSQL goes through Qt SQL's PostgreSQL
+  # driver, a plugin; a PC without a team server does without it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libqt6sql6-psql)
+endif()
 
 include(CPack)

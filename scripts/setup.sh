@@ -12,11 +12,13 @@ set -euo pipefail
 # triggers, a deadline on every statement); python3 reads the CSV export back
 # in its test; dbus-x11 (dbus-launch), at-spi2-core (the accessibility bus),
 # python3-pyatspi and gir1.2-atspi-2.0 let the window's tests on Xvfb read it
-# as a screen reader does.
+# as a screen reader does; libqt6sql6-psql lets the history reach the team's
+# PostgreSQL server, and postgresql gives the tests a server of their own
+# (initdb and pg_ctl, under /usr/lib/postgresql/<version>/bin).
 packages=(qt6-base-dev qt6-serialport-dev libgtest-dev cmake g++ make xvfb xauth
           libqt6svg6 dpkg-dev file desktop-file-utils appstream man-db bsdextrautils
           libqt6sql6-sqlite poppler-utils libsqlite3-dev python3 dbus-x11 at-spi2-core
-          python3-pyatspi gir1.2-atspi-2.0)
+          python3-pyatspi gir1.2-atspi-2.0 libqt6sql6-psql postgresql)
 
 missing=()
 for p in "${packages[@]}"; do

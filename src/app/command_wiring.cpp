@@ -10,6 +10,7 @@
 #include "history/history_window.h"
 #include "palettes/palette_commands.h"
 #include "planwindow/plan_panel.h"
+#include "teamsync/team_sync.h"
 #include "window/area_commands.h"
 #include "window/command_view.h"
 
@@ -50,8 +51,11 @@ void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState&
     // Modal to the main window, so that no command starts and no area
     // changes under it while it is open; open() rather than exec() so the
     // caller's event loop goes on.
-    commands.history = [&window, history] {
-      auto* dialog = new HistoryWindow({*history, window, PastedGreenArea, {}}, &window);
+    commands.history = [&window, history, folder] {
+      // With a team's server named, the list starts with everyone's events.
+      std::string refused;
+      const bool team = FindHistoryServer(folder, refused).has_value();
+      auto* dialog = new HistoryWindow({*history, window, PastedGreenArea, {}, team}, &window);
       dialog->setAttribute(Qt::WA_DeleteOnClose);
       dialog->open();
     };

@@ -15,6 +15,7 @@
 #include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/command_wiring.h"
+#include "app/sync_wiring.h"
 #include "history/history_store.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
@@ -130,8 +131,19 @@ int main(int argc, char** argv) {
   dialset::QtSerialLink link(folder);
   dialset::DeviceState device;
   dialset::HistoryStore history(folder);
-  dialset::MainWindow window({host, link, device, folder, {}, EndNow, {}});
-  dialset::WireCommands(window, link, host, device, folder, &history);
+  // EXIT first stops a team sync in flight (its batch is rolled back on the
+  // server and sent again next time), then ends the program.
+  dialset::WindowSync* sync = nullptr;
+  const auto end = [&sync] {
+    if (sync) sync->Stop(std::chrono::milliseconds(1500));
+    EndNow();
+  };
+  dialset::MainWindow window({host, link, device, folder, {}, end, {}});
+  dialset::WindowSync teamSync(window, folder);
+  sync = &teamSync;
+  dialset::WireCommands(window, link, host, device, folder, &history, {&teamSync});
+  // The first sync once the window is up: the first picture never waits for it.
+  AfterFirstPaint firstSync(app, [&teamSync] { teamSync.Start(); });
 
   // Without a window manager a maximised window keeps its own size, so it is
   // given the screen's size as well.

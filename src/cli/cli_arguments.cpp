@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/history_commands.h"
 #include "palettes/palette_file.h"
 
 namespace dialset {
@@ -45,6 +46,13 @@ std::variant<CliCommand, std::string> CommandNamed(std::string_view name) {
 std::variant<CliArguments, std::string> ParseArguments(int argc, const char* const* argv) {
   CliArguments args;
   if (argc < 1) return args;
+  if (std::string_view(argv[0]) == "history") {
+    auto history = ParseHistoryArguments(argc, argv);
+    if (const auto* error = std::get_if<std::string>(&history)) return *error;
+    args.command = CliCommand::History;
+    args.history = std::get<HistoryArguments>(history);
+    return args;
+  }
   const auto command = CommandNamed(argv[0]);
   if (const auto* error = std::get_if<std::string>(&command)) return *error;
   args.command = std::get<CliCommand>(command);

@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "cli/history_arguments.h"
+
 namespace dialset {
 
 // The exit codes of dialset-cli.
@@ -17,7 +19,7 @@ enum ExitCode : int {
   kExitInterrupted = 130,  // ended by Ctrl-C (SIGINT) or SIGTERM during a command
 };
 
-enum class CliCommand { Help, Read, Store, Verify, Ports, Palette, PlanCheck };
+enum class CliCommand { Help, Read, Store, Verify, Ports, Palette, PlanCheck, History };
 enum class ReadFormat { Json, Palette, Records };
 
 // Where the unit is: COMn as the window reaches it, or a device by its path.
@@ -43,6 +45,7 @@ struct CliArguments {
   std::optional<std::filesystem::path> plan;
   std::string templateName;
   std::optional<std::string> room;
+  HistoryArguments history;                   // history ...
 };
 
 // The arguments after the program's name, or what is wrong with them.

@@ -11,6 +11,7 @@
 #include "cli/console_screen.h"
 #include "cli/device_path_history.h"
 #include "cli/device_session.h"
+#include "cli/history_commands.h"
 #include "cli/plan_commands.h"
 #include "cli/signal_watch.h"
 #include "cli/stoppable_link.h"
@@ -314,7 +315,10 @@ int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std
   switch (args.command) {
     case CliCommand::Help:
       Print(out, HelpText());
+      Print(out, std::string("\nThe team's history:\n") + HistoryHelpText());
       return kExitDone;
+    case CliCommand::History:
+      return RunHistory(args.history, folder, out, err);
     case CliCommand::Ports:
       return Ports(folder, out);
     case CliCommand::Palette: {
@@ -328,11 +332,21 @@ int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std
     case CliCommand::Verify:
       break;
   }
-  DeviceSession session(*args.port, folder, err, terminal);
-  if (args.command == CliCommand::Read) return Read(args, session, out);
-  if (args.command == CliCommand::Store && args.plan) return StorePlan(args, folder, session, out);
-  if (args.command == CliCommand::Store) return Store(args, session, out);
-  return Verify(args, session, out);
+  int code = kExitDone;
+  {
+    DeviceSession session(*args.port, folder, err, terminal);
+    if (args.command == CliCommand::Verify) return Verify(args, session, out);
+    if (args.command == CliCommand::Read)
+      code = Read(args, session, out);
+    else if (args.plan)
+      code = StorePlan(args, folder, session, out);
+    else
+      code = Store(args, session, out);
+  }
+  // The events just kept go to the team's server, if one is named, unless the
+  // user asked to stop.
+  if (code != kExitInterrupted) SyncAfterCommand(folder, err);
+  return code;
 }
 
 }  // namespace dialset

@@ -149,13 +149,21 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
            QStringLiteral("CREATE UNIQUE INDEX events_uuid ON events(uuid)"),
            QStringLiteral("CREATE INDEX events_waiting ON events(synced) WHERE synced = 0"),
            QStringLiteral("CREATE INDEX events_plan ON events(plan_uuid, plan_row)"),
-           // Where each team server's events were taken up to.
+           // The newest events first without sorting them all (the event's
+           // id, its rowid, ends every index and breaks ties of time), and a
+           // unit's events in time order for the fleet's view.
+           QStringLiteral("CREATE INDEX events_time ON events(time_utc)"),
+           QStringLiteral("CREATE INDEX events_unit ON events(facility, room, serial, time_utc)"),
+           // Where each team server's events were taken up to, and how the
+           // last syncs with it went (for the History button's state).
            QStringLiteral("CREATE TABLE sync_state ("
                           " server TEXT PRIMARY KEY,"
                           " cursor TEXT NOT NULL,"
                           " last_success_utc TEXT NOT NULL,"
                           " last_failure_utc TEXT NOT NULL,"
-                          " last_failure TEXT NOT NULL)"),
+                          " last_failure TEXT NOT NULL,"
+                          " failing_since_utc TEXT NOT NULL,"
+                          " refused INTEGER NOT NULL CHECK (refused IN (0, 1)))"),
            // A ward's plan and its rows' states. A row's seen_event_id is the
            // newest event when its state last changed: a verified STORE of
            // the row kept after that (this PC stopped before it marked the

@@ -1,16 +1,23 @@
 #include "history_store.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUuid>
 #include <QVariant>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
@@ -76,6 +83,114 @@ StoredEvent Stamped(const DeviceEvent& event) {
   stored.room = unit.RoomNr;
   stored.serial = unit.SerialNr;
   return stored;
+}
+
+// The files this program has found whole, by device, inode and the time of
+// their last change. A file is read through whole (quick_check) once in a
+// program, whichever connection opens it first: a history of years takes a
+// second to read through, and the connections opened after (the window's,
+// each sync's) need not do it again. Each commit of this program notes the
+// file's new change time; a file changed by anything else, or put in its
+// place (even on the same inode), is read through again.
+class FilesFoundWhole {
+ public:
+  using Identity = std::tuple<dev_t, ino_t, time_t, long>;
+  static std::optional<Identity> Of(const std::filesystem::path& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Identity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  }
+  bool Contains(const std::optional<Identity>& id) {
+    const std::lock_guard lock(mutex_);
+    return id && found_.count(*id) > 0;
+  }
+  void Add(const std::optional<Identity>& id) {
+    const std::lock_guard lock(mutex_);
+    if (id) found_.insert(*id);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<Identity> found_;
+};
+
+FilesFoundWhole& FoundWhole() {
+  static FilesFoundWhole files;
+  return files;
+}
+
+}  // namespace
+
+const char* const kStoredEventColumns =
+    "id, time_utc, time_local, command, port, port_target, unit_version, facility, room,"
+    " serial, sent_count, outcome, outcome_text, messages, uuid, pc, technician, plan_uuid,"
+    " plan_row, origin, synced";
+
+StoredEvent StoredEventFromRow(const QSqlQuery& query) {
+  StoredEvent e;
+  e.id = query.value(0).toLongLong();
+  e.timeUtc = FromQ(query.value(1));
+  e.timeLocal = FromQ(query.value(2));
+  e.event.command =
+      FromQ(query.value(3)) == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
+  e.event.port = query.value(4).toInt();
+  e.event.portTarget = query.value(5).toString().toStdString();
+  e.event.unitVersion = FromQ(query.value(6));
+  e.facility = FromQ(query.value(7));
+  e.room = FromQ(query.value(8));
+  e.serial = FromQ(query.value(9));
+  e.event.sentCount = query.value(10).toInt();
+  e.event.outcome = OutcomeFromWord(FromQ(query.value(11)));
+  e.event.outcomeText = FromQ(query.value(12));
+  e.event.messages = Split(FromQ(query.value(13)));
+  e.uuid = FromQ(query.value(14));
+  // The PC's and the technician's names are kept as UTF-8 text, not as a
+  // unit's bytes.
+  e.pc = query.value(15).toString().toStdString();
+  e.technician = query.value(16).toString().toStdString();
+  e.event.planUuid = FromQ(query.value(17));
+  e.event.planRow = query.value(18).toInt();
+  e.origin = FromQ(query.value(19)) == "team" ? EventOrigin::Team : EventOrigin::Here;
+  e.synced = query.value(20).toInt() == 1;
+  return e;
+}
+
+namespace {
+
+// Runs the selection of the events a filter lets through, newest first, after
+// `after` when given, at most `limit` (0: all). A text filter is looked up
+// first among the distinct values of its column, which its index holds, and
+// the events are then taken by those values: a rare serial number is found
+// without reading every event. Returns the error; none when it ran.
+QSqlError SelectEvents(QSqlQuery& query, const EventFilter& filter,
+                       const std::optional<PagePlace>& after, int limit) {
+  QStringList where;
+  std::vector<QVariant> values;
+  const auto contains = [&](const char* column, const std::string& text) {
+    if (text.empty()) return;
+    where << QStringLiteral(
+                 "%1 IN (SELECT DISTINCT %1 FROM events WHERE instr(lower(%1), lower(?)) > 0)")
+                 .arg(QLatin1String(column));
+    values.emplace_back(UnitText(text));
+  };
+  contains("facility", filter.facility);
+  contains("room", filter.room);
+  contains("serial", filter.serial);
+  if (filter.madeHereOnly) where << QStringLiteral("origin = 'here'");
+  if (after) {
+    where << QStringLiteral("(time_utc, id) < (?, ?)");
+    values.emplace_back(UnitText(after->timeUtc));
+    values.emplace_back(after->id);
+  }
+  QString sql = QStringLiteral("SELECT %1 FROM events").arg(QLatin1String(kStoredEventColumns));
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  sql += QStringLiteral(" ORDER BY time_utc DESC, id DESC");
+  if (limit > 0) sql += QStringLiteral(" LIMIT %1").arg(limit);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) return query.lastError();
+  for (size_t i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+  if (!query.exec()) return query.lastError();
+  return {};
 }
 
 }  // namespace
@@ -155,7 +270,8 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kCheckBudget);
   QSqlError error;
-  {
+  const auto identity = FilesFoundWhole::Of(File());
+  if (!FoundWhole().Contains(identity)) {
     // Closed before a damaged file is moved aside, so no handle is left on it.
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
@@ -163,6 +279,8 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
     } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
       error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
                         QSqlError::StatementError, QStringLiteral("11"));
+    } else {
+      FoundWhole().Add(identity);
     }
   }
   if (error.isValid()) {
@@ -222,10 +340,20 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
   if (reason.empty() && !db.commit()) reason = Describe(db.lastError());
   if (!reason.empty()) {
     db.rollback();
+    // Another connection (the sync's thread opens the file as the window
+    // starts, another DialSet may too) made or upgraded it in the meantime:
+    // what it made is what this one meant to make.
+    QSqlQuery again(db);
+    if (again.exec(QStringLiteral("PRAGMA user_version")) && again.next() &&
+        again.value(0).toInt() == kSchemaVersion) {
+      again.finish();
+      if (FindSchema(db, kSchemaVersion).kind == SchemaKind::Ours) return Found::Ready;
+    }
     Fail((found == 0 ? "cannot make the tables of " : "cannot bring up to date ") +
          File().string() + ": " + reason);
     return Found::Failed;
   }
+  FoundWhole().Add(FilesFoundWhole::Of(File()));
   return Found::Ready;
 }
 
@@ -314,6 +442,7 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
 
   if (written && !(written = db.commit())) error = db.lastError();
   if (written) {
+    FoundWhole().Add(FilesFoundWhole::Of(File()));
     lastRecordedUuid_ = uuid.toStdString();
     return WriteResult::Written;
   }
@@ -336,77 +465,132 @@ void HistoryStore::Record(const DeviceEvent& event) {
   if (result == WriteResult::Written) Succeed();
 }
 
+std::string HistoryStore::CheckAhead(const std::filesystem::path& folder) {
+  HistoryStore ahead(folder);
+  // A history not made yet is made on first use, not here.
+  if (FilesFoundWhole::Of(ahead.File())) ahead.Open();
+  return ahead.Problem();
+}
+
+std::string HistoryStore::ReadFailure(const QSqlError& error) const {
+  return "cannot read " + File().string() + ": " +
+         (IsInterruption(error)
+              ? "reading took longer than " + std::to_string(readBudget_.count() / 1000) +
+                    " seconds and was stopped"
+              : Describe(error));
+}
+
 std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   std::vector<StoredEvent> events;
   lastReadWhole_ = false;
   if (!Open()) return events;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  const QueryBudget budget(deadline_, kReadBudget);
-  const auto stopped = [&](const QSqlError& error) {
-    Fail("cannot read " + File().string() + ": " +
-         (IsInterruption(error)
-              ? "reading took longer than " + std::to_string(kReadBudget.count() / 1000) +
-                    " seconds and was stopped"
-              : Describe(error)));
-    return events;
-  };
-
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  query.prepare(QStringLiteral(
-      "SELECT id, time_utc, time_local, command, port, port_target, unit_version, facility,"
-      " room, serial, sent_count, outcome, outcome_text, messages, uuid, pc, technician,"
-      " plan_uuid, plan_row, origin, synced FROM events"
-      " WHERE instr(lower(facility), lower(?)) > 0 AND instr(lower(room), lower(?)) > 0"
-      " AND instr(lower(serial), lower(?)) > 0 ORDER BY id DESC"));
-  // instr() finds an empty text at 1, so an empty filter matches everything.
-  query.bindValue(0, UnitText(filter.facility));
-  query.bindValue(1, UnitText(filter.room));
-  query.bindValue(2, UnitText(filter.serial));
-  if (!query.exec()) return stopped(query.lastError());
-  while (query.next()) {
-    StoredEvent e;
-    e.id = query.value(0).toLongLong();
-    e.timeUtc = FromQ(query.value(1));
-    e.timeLocal = FromQ(query.value(2));
-    e.event.command =
-        FromQ(query.value(3)) == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
-    e.event.port = query.value(4).toInt();
-    e.event.portTarget = query.value(5).toString().toStdString();
-    e.event.unitVersion = FromQ(query.value(6));
-    e.facility = FromQ(query.value(7));
-    e.room = FromQ(query.value(8));
-    e.serial = FromQ(query.value(9));
-    e.event.sentCount = query.value(10).toInt();
-    e.event.outcome = OutcomeFromWord(FromQ(query.value(11)));
-    e.event.outcomeText = FromQ(query.value(12));
-    e.event.messages = Split(FromQ(query.value(13)));
-    e.uuid = FromQ(query.value(14));
-    e.pc = FromQ(query.value(15));
-    e.technician = FromQ(query.value(16));
-    e.event.planUuid = FromQ(query.value(17));
-    e.event.planRow = query.value(18).toInt();
-    e.origin = FromQ(query.value(19)) == "team" ? EventOrigin::Team : EventOrigin::Here;
-    e.synced = query.value(20).toInt() == 1;
-    events.push_back(std::move(e));
+  // Every event with its records takes its time in a history of years: the
+  // reading is given kReadBudget for every kEventsPerReadBudget events, so
+  // it stays bounded by the file's size, and a hostile file still cannot
+  // hold the window for longer than its size allows.
+  std::chrono::milliseconds allowed = kReadBudget;
+  {
+    const QueryBudget counting(deadline_, kReadBudget);
+    QSqlQuery count(db);
+    if (count.exec(QStringLiteral("SELECT count(*) FROM events")) && count.next())
+      allowed *= 1 + count.value(0).toLongLong() / kEventsPerReadBudget;
   }
-  if (query.lastError().isValid()) return stopped(query.lastError());
+  const QueryBudget budget(deadline_, allowed);
+  readBudget_ = allowed;
+  QSqlQuery query(db);
+  if (const QSqlError error = SelectEvents(query, filter, std::nullopt, 0); error.isValid()) {
+    Fail(ReadFailure(error));
+    return events;
+  }
+  std::unordered_map<long long, size_t> at;
+  while (query.next()) {
+    events.push_back(StoredEventFromRow(query));
+    at.emplace(events.back().id, events.size() - 1);
+  }
+  if (query.lastError().isValid()) {
+    Fail(ReadFailure(query.lastError()));
+    return events;
+  }
   query.finish();
 
+  // Every record in one pass, in the order of the records' key, rather than
+  // one query an event: a whole history is read in one walk of the table.
+  QSqlQuery records(db);
+  records.setForwardOnly(true);
+  if (!records.exec(QStringLiteral(
+          "SELECT event_id, direction, text FROM records ORDER BY event_id, direction, number"))) {
+    Fail(ReadFailure(records.lastError()));
+    return events;
+  }
+  while (records.next()) {
+    const auto found = at.find(records.value(0).toLongLong());
+    if (found == at.end()) continue;
+    DeviceEvent& event = events[found->second].event;
+    (records.value(1).toString() == QLatin1String("sent") ? event.sent : event.received)
+        .push_back(FromQ(records.value(2)));
+  }
+  if (records.lastError().isValid()) {
+    Fail(ReadFailure(records.lastError()));
+    return events;
+  }
+  lastReadWhole_ = true;
+  return events;
+}
+
+EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optional<PagePlace>& after,
+                                   int size) {
+  EventPage page;
+  lastReadWhole_ = false;
+  if (size <= 0 || !Open()) return page;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget budget(deadline_, kReadBudget);
+  readBudget_ = kReadBudget;
+  QSqlQuery query(db);
+  // One more than asked tells whether there are more.
+  if (const QSqlError error = SelectEvents(query, filter, after, size + 1); error.isValid()) {
+    Fail(ReadFailure(error));
+    return page;
+  }
+  while (query.next()) {
+    if (static_cast<int>(page.events.size()) == size) {
+      page.more = true;
+      break;
+    }
+    page.events.push_back(StoredEventFromRow(query));
+  }
+  if (query.lastError().isValid()) {
+    Fail(ReadFailure(query.lastError()));
+    return page;
+  }
+  if (page.more) page.next = PagePlace{page.events.back().timeUtc, page.events.back().id};
+  lastReadWhole_ = true;
+  return page;
+}
+
+bool HistoryStore::LoadRecords(StoredEvent& stored) {
+  if (!Open()) return false;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget budget(deadline_, kReadBudget);
+  readBudget_ = kReadBudget;
   QSqlQuery records(db);
   records.setForwardOnly(true);
   records.prepare(QStringLiteral(
       "SELECT direction, text FROM records WHERE event_id = ? ORDER BY direction, number"));
-  for (StoredEvent& e : events) {
-    records.bindValue(0, e.id);
-    if (!records.exec()) return stopped(records.lastError());
+  records.addBindValue(stored.id);
+  std::vector<std::string> sent, received;
+  if (records.exec()) {
     while (records.next())
-      (FromQ(records.value(0)) == "sent" ? e.event.sent : e.event.received)
+      (records.value(0).toString() == QLatin1String("sent") ? sent : received)
           .push_back(FromQ(records.value(1)));
-    if (records.lastError().isValid()) return stopped(records.lastError());
   }
-  lastReadWhole_ = true;
-  return events;
+  if (records.lastError().isValid()) {
+    Fail(ReadFailure(records.lastError()));
+    return false;
+  }
+  stored.event.sent = std::move(sent);
+  stored.event.received = std::move(received);
+  return true;
 }
 
 bool HistoryStore::InTransaction(
@@ -432,8 +616,31 @@ bool HistoryStore::InTransaction(
     Fail("cannot " + what + " in " + File().string() + ": " + error);
     return false;
   }
+  FoundWhole().Add(FilesFoundWhole::Of(File()));
   Succeed();
   return true;
+}
+
+bool HistoryStore::InReading(
+    const std::string& what, std::chrono::milliseconds budget,
+    const std::function<bool(QSqlDatabase& db, std::string& error)>& work) {
+  if (!Open()) return false;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget guard(deadline_, budget);
+  std::string error;
+  bool done = db.transaction();
+  if (!done) error = Describe(db.lastError());
+  if (done) {
+    try {
+      done = work(db, error);
+    } catch (const std::exception& e) {
+      done = false;
+      error = e.what();
+    }
+  }
+  db.rollback();
+  if (!done) Fail("cannot " + what + " in " + File().string() + ": " + error);
+  return done;
 }
 
 std::string HistoryStore::Problem() const {

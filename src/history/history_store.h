@@ -1,9 +1,11 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,27 @@ struct EventFilter {
   std::string facility;
   std::string room;
   std::string serial;
+  bool madeHereOnly = false;  // only the events made on this PC, none taken from the team
 };
+
+// Where a page of events ends: the next page starts after it.
+struct PagePlace {
+  std::string timeUtc;
+  long long id = 0;
+};
+
+// Some events, newest first, without their records (LoadRecords gives them).
+struct EventPage {
+  std::vector<StoredEvent> events;
+  bool more = false;  // more events match after the last one
+  std::optional<PagePlace> next;
+};
+
+// The columns of `events` that StoredEventFromRow reads, in its order, for
+// readings of the events beside Events() (the fleet's view).
+extern const char* const kStoredEventColumns;
+// One row of kStoredEventColumns as an event, without its records.
+StoredEvent StoredEventFromRow(const QSqlQuery& query);
 
 // The history of every unit: one SQLite file, "dialset-history.sqlite", in the
 // working folder, made on first use. Each event is written in one
@@ -61,11 +83,20 @@ class HistoryStore : public HistorySink {
   static constexpr int kSchemaVersion = 2;
   // Time allowed to one reading of the events.
   static constexpr std::chrono::milliseconds kReadBudget{2000};
+  // Reading every event (Events()) is given kReadBudget for each this many.
+  static constexpr long long kEventsPerReadBudget = 20000;
 
   explicit HistoryStore(std::filesystem::path folder);
   ~HistoryStore() override;
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
+
+  // Opens the history file of `folder` on the calling thread, when there is
+  // one, as any opening does (whole, ours, up to date; else moved aside),
+  // so that the openings after it in this program need not read the whole
+  // file through again. For a thread beside the window at start. Returns
+  // what Problem() would say (a file moved aside, say).
+  static std::string CheckAhead(const std::filesystem::path& folder);
 
   // Keeps the event with a new UUID, this PC's name and the technician's
   // name kept in the folder.
@@ -81,9 +112,23 @@ class HistoryStore : public HistorySink {
   bool InTransaction(const std::string& what, std::chrono::milliseconds budget,
                      const std::function<bool(QSqlDatabase& db, std::string& error)>& work);
 
-  // Newest first. A reading that fails or runs out of time gives the events
-  // read by then, tells the problem and leaves LastReadWhole() false.
+  // Like InTransaction, for a reading: the transaction is never committed,
+  // and a reading that works leaves a problem of the last write as it is
+  // (only a write that works clears it).
+  bool InReading(const std::string& what, std::chrono::milliseconds budget,
+                 const std::function<bool(QSqlDatabase& db, std::string& error)>& work);
+
+  // Newest first (by the time each was made, then as they were kept). A
+  // reading that fails or runs out of time gives the events read by then,
+  // tells the problem and leaves LastReadWhole() false.
   std::vector<StoredEvent> Events(const EventFilter& filter = {});
+  // At most `size` events, newest first, after `after` (from the newest when
+  // none), without their records: what a list shows at once, however long
+  // the history. LastReadWhole() tells whether the page was read whole.
+  EventPage EventsPage(const EventFilter& filter, const std::optional<PagePlace>& after, int size);
+  // Reads the event's records (sent and received) into it; false, with the
+  // problem told, when they could not be read.
+  bool LoadRecords(StoredEvent& event);
   bool LastReadWhole() const { return lastReadWhole_; }
 
   // Why the history is not working as it should, or what it had to do about
@@ -107,12 +152,14 @@ class HistoryStore : public HistorySink {
   void Fail(const std::string& why);
   void Succeed();
   void Changed(const std::string& before);
+  std::string ReadFailure(const QSqlError& error) const;
 
   std::filesystem::path folder_;
   QString connection_;
   bool open_ = false;
   bool lastReadWhole_ = false;
-  QueryDeadline deadline_;  // watched by the connection's statements
+  std::chrono::milliseconds readBudget_ = kReadBudget;  // of the reading under way
+  QueryDeadline deadline_;                              // watched by the connection's statements
   std::string lastRecordedUuid_;
   std::string failure_;     // the last attempt failed; cleared when one works
   std::string movedAside_;  // a damaged file was moved aside during this run

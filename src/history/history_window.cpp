@@ -9,13 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "history/csv_export.h"
 #include "history/event_compare.h"
 #include "history/event_configuration.h"
 #include "history/event_words.h"
+#include "history/fleet_window.h"
 #include "history/report.h"
 #include "history/unit_text.h"
 #include "model/lights.h"
@@ -25,6 +28,9 @@ namespace dialset {
 namespace {
 
 constexpr int kGreenAreaChoice = 0;  // the first entry of ComboHistoryCompareWith
+// The entries of ComboHistoryWho.
+constexpr int kEveryone = 0;
+constexpr int kThisPc = 1;
 
 QString Utf8(const std::string& text) {
   return QString::fromStdString(text);
@@ -113,14 +119,30 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   facility_ = filter("TxtHistoryFacility", "Name");
   room_ = filter("TxtHistoryRoom", "Room #");
   serial_ = filter("TxtHistorySerial", "Serial #");
+  who_ = new QComboBox;
+  who_->setObjectName(QStringLiteral("ComboHistoryWho"));
+  who_->addItem(QStringLiteral("everyone"));
+  who_->addItem(QStringLiteral("this PC"));
+  who_->setCurrentIndex(deps_.teamServerNamed ? kEveryone : kThisPc);
+  auto* whoLabel = PlainLabel(QStringLiteral("Events of"));
+  whoLabel->setBuddy(who_);
+  who_->setAccessibleName(QStringLiteral("Events of"));
+  filters->addWidget(whoLabel);
+  filters->addWidget(who_);
+  connect(who_, &QComboBox::currentIndexChanged, this, &HistoryWindow::Refresh);
 
   list_ =
       MakeTable("TableHistoryEvents", 0,
                 {QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Name"),
-                 QStringLiteral("Room #"), QStringLiteral("Serial #"), QStringLiteral("Outcome")});
+                 QStringLiteral("Room #"), QStringLiteral("Serial #"), QStringLiteral("Outcome"),
+                 QStringLiteral("PC"), QStringLiteral("Technician")});
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(list_, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::ShowSelected);
+  // The next page comes when the list is scrolled to its end.
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (next_ && value == list_->verticalScrollBar()->maximum()) ShowMore();
+  });
 
   about_ = PlainLabel();
   about_->setObjectName(QStringLiteral("LabelHistoryEvent"));
@@ -161,6 +183,8 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   compare_ = button("CmdHistoryCompare", "Compare\u2026", &HistoryWindow::CompareSelected);
   report_ = button("CmdHistoryReport", "Report\u2026", &HistoryWindow::ReportSelected);
   export_ = button("CmdHistoryExport", "Export CSV\u2026", &HistoryWindow::ExportCsv);
+  more_ = button("CmdHistoryMore", "More events", &HistoryWindow::ShowMore);
+  auto* units = button("CmdHistoryUnits", "Units\u2026", &HistoryWindow::ShowUnits);
   auto* close = new QPushButton(QStringLiteral("Close"));
   close->setObjectName(QStringLiteral("CmdHistoryClose"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -172,6 +196,8 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   actions->addWidget(compareWith_, 1);
   actions->addWidget(report_);
   actions->addWidget(export_);
+  actions->addWidget(more_);
+  actions->addWidget(units);
   actions->addWidget(close);
 
   auto* form = new QHBoxLayout;
@@ -190,29 +216,70 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
 }
 
 void HistoryWindow::Refresh() {
+  const QSignalBlocker blocker(list_);
+  events_.clear();
+  recordsRead_.clear();
+  next_.reset();
+  list_->clearContents();
+  list_->setRowCount(0);
+  compareWith_->clear();
+  compareWith_->addItem(QStringLiteral("the current Green Area"));
   const auto text = [](const QLineEdit* edit) { return UnitBytes(edit->text()); };
-  events_ = deps_.store.Events({text(facility_), text(room_), text(serial_)});
+  AddRows(deps_.store.EventsPage(
+      {text(facility_), text(room_), text(serial_), who_->currentIndex() == kThisPc}, std::nullopt,
+      kPageSize));
+  if (!events_.empty()) list_->selectRow(0);
+  ShowSelected();
+}
+
+void HistoryWindow::ShowMore() {
+  if (!next_) return;
+  const QSignalBlocker blocker(list_);
+  const auto text = [](const QLineEdit* edit) { return UnitBytes(edit->text()); };
+  const std::optional<PagePlace> after = std::exchange(next_, std::nullopt);
+  AddRows(deps_.store.EventsPage(
+      {text(facility_), text(room_), text(serial_), who_->currentIndex() == kThisPc}, after,
+      kPageSize));
+}
+
+void HistoryWindow::AddRows(EventPage page) {
   const bool whole = deps_.store.LastReadWhole();
   problem_->setText(whole ? QString() : QString::fromStdString(deps_.store.Problem()));
   problem_->setHidden(whole);
+  next_ = page.next;
+  more_->setEnabled(next_.has_value());
 
-  const QSignalBlocker blocker(list_);
-  list_->clearContents();
+  const int first = static_cast<int>(events_.size());
+  for (StoredEvent& e : page.events) {
+    events_.push_back(std::move(e));
+    recordsRead_.push_back(false);
+  }
   list_->setRowCount(static_cast<int>(events_.size()));
-  compareWith_->clear();
-  compareWith_->addItem(QStringLiteral("the current Green Area"));
-  for (int row = 0; row < static_cast<int>(events_.size()); ++row) {
-    const StoredEvent& e = events_[row];
+  for (int row = first; row < static_cast<int>(events_.size()); ++row) {
+    const StoredEvent& e = events_[static_cast<size_t>(row)];
     SetCell(*list_, row, 0, UnitText(e.timeLocal));
     SetCell(*list_, row, 1, Utf8(CommandWord(e.event.command)));
     SetCell(*list_, row, 2, UnitText(e.facility));
     SetCell(*list_, row, 3, UnitText(e.room));
     SetCell(*list_, row, 4, UnitText(e.serial));
     SetCell(*list_, row, 5, UnitText(VerdictLine(e.event)));
+    SetCell(*list_, row, 6, Utf8(e.pc));
+    SetCell(*list_, row, 7, Utf8(e.technician));
     compareWith_->addItem(EventName(e));
   }
-  if (!events_.empty()) list_->selectRow(0);
-  ShowSelected();
+  export_->setEnabled(!events_.empty());
+}
+
+const StoredEvent* HistoryWindow::WithRecords(size_t index) {
+  if (index >= events_.size()) return nullptr;
+  if (!recordsRead_[index]) recordsRead_[index] = deps_.store.LoadRecords(events_[index]);
+  return &events_[index];
+}
+
+void HistoryWindow::ShowUnits() {
+  auto* units = new FleetWindow(deps_.store, this);
+  units->setAttribute(Qt::WA_DeleteOnClose);
+  units->open();
 }
 
 const StoredEvent* HistoryWindow::Selected() const {
@@ -223,6 +290,7 @@ const StoredEvent* HistoryWindow::Selected() const {
 }
 
 void HistoryWindow::ShowSelected() {
+  if (Selected()) WithRecords(static_cast<size_t>(list_->currentRow()));
   const StoredEvent* e = Selected();
   const bool hasRecords = e && !RecordsOf(e->event).empty();
   load_->setEnabled(hasRecords);
@@ -284,9 +352,10 @@ void HistoryWindow::CompareSelected() {
     other = AsStored(deps_.screen.ReadArea(Area::Green));
     otherName = QStringLiteral("Green Area");
   } else {
-    const StoredEvent& o = events_[choice - 1];
-    other = ConfigurationOf(o.event);
-    otherName = EventName(o);
+    const StoredEvent* o = WithRecords(static_cast<size_t>(choice - 1));
+    if (!o) return;
+    other = ConfigurationOf(o->event);
+    otherName = EventName(*o);
   }
   const std::vector<FieldDifference> differences = Differences(ConfigurationOf(e->event), other);
 

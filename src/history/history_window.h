@@ -25,19 +25,30 @@ struct HistoryWindowDeps {
   // Asks where a file goes; empty when the user cancels. A file dialog when unset.
   std::function<QString(const QString& title, const QString& suggested, const QString& filter)>
       saveFileName;
+  // A team's server is named: the list starts with everyone's events rather
+  // than this PC's.
+  bool teamServerNamed = false;
 };
 
 // The history of every unit: the events, newest first, filtered by facility,
-// room or serial number; the chosen event's whole configuration with the
-// window's labels and its lights in their colours; and what can be done with
-// it: load it into the Green Area, compare it, write its report, export all.
+// room or serial number and by who made them (this PC or everyone), read a
+// page at a time so that a history of years opens at once; the chosen event's whole configuration
+// with the window's labels and its lights in their colours; and what can be done with it: load it
+// into the Green Area, compare it, write its report, export all.
 class HistoryWindow : public QDialog {
   Q_OBJECT
  public:
   explicit HistoryWindow(HistoryWindowDeps deps, QWidget* parent = nullptr);
 
+  static constexpr int kPageSize = 200;
+
   // Reads the events again with the filters as they stand.
   void Refresh();
+  // Adds the next page of events to the list, when there is one.
+  void ShowMore();
+  // Opens the fleet's view: every unit with its last event and its last
+  // verified store, marked where it differs from its facility.
+  void ShowUnits();
   const StoredEvent* Selected() const;
 
   void LoadSelected();
@@ -49,15 +60,21 @@ class HistoryWindow : public QDialog {
 
  private:
   void ShowSelected();
+  void AddRows(EventPage page);
+  // The event with its records, read when first needed; null when none.
+  const StoredEvent* WithRecords(size_t index);
   void ShowForm(const UnitConfiguration& unit);
   QString AskFileName(const QString& title, const QString& suggested, const QString& filter);
   void Tell(const std::string& prompt, const char* title);
 
   HistoryWindowDeps deps_;
   std::vector<StoredEvent> events_;
+  std::vector<bool> recordsRead_;  // one flag an event of events_
+  std::optional<PagePlace> next_;  // where the next page starts; none when all are shown
   QLineEdit* facility_ = nullptr;
   QLineEdit* room_ = nullptr;
   QLineEdit* serial_ = nullptr;
+  QComboBox* who_ = nullptr;
   QTableWidget* list_ = nullptr;
   QLabel* about_ = nullptr;
   QLabel* problem_ = nullptr;
@@ -68,6 +85,7 @@ class HistoryWindow : public QDialog {
   QPushButton* compare_ = nullptr;
   QPushButton* report_ = nullptr;
   QPushButton* export_ = nullptr;
+  QPushButton* more_ = nullptr;
 };
 
 }  // namespace dialset

@@ -496,15 +496,31 @@ void MainWindow::Exit() {
 }
 
 void MainWindow::SetHistoryWarning(std::string_view reason) {
+  historyProblem_ = std::string(reason);
+  ShowHistoryState();
+}
+
+void MainWindow::SetSyncState(const SyncLook& look) {
+  syncLook_ = look;
+  ShowHistoryState();
+}
+
+void MainWindow::ShowHistoryState() {
   CaptionButton& button = *controls_.history;
-  const bool warning = !reason.empty();
+  const bool warning = !historyProblem_.empty();
   button.setProperty("warning", warning);
+  button.setProperty("syncWarning", syncLook_.amber);
   button.SetCaption(QString::fromUtf8(warning ? "History\u2026  !" : "History\u2026"));
-  SetBackColour(button, warning ? colour::WarningAmber : colour::PaletteList);
-  button.setToolTip(
-      warning ? QString::fromUtf8("The history is not working as it should:\n") +
-                    QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()))
-              : QString());
+  SetBackColour(button, warning || syncLook_.amber ? colour::WarningAmber : colour::PaletteList);
+  QString tip = warning ? QString::fromUtf8("The history is not working as it should:\n") +
+                              QString::fromStdString(historyProblem_)
+                        : QString();
+  if (!syncLook_.tooltip.empty())
+    tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+           QString::fromStdString(syncLook_.tooltip);
+  button.setToolTip(tip);
+  // A screen reader hears what the colour and the tooltip show.
+  button.setAccessibleDescription(tip);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include "window/difference_marks.h"
 #include "window/indicator_tick.h"
 #include "window/port_hints.h"
+#include "window/sync_look.h"
 #include "window/window_controls.h"
 #include "window/window_deps.h"
 
@@ -64,6 +65,9 @@ class MainWindow : public QMainWindow, public Screen {
   // The history button in its warning state, with the reason in its tooltip;
   // an empty reason puts it back to normal.
   void SetHistoryWarning(std::string_view reason);
+  // The team sync's state beside it: its words added to the tooltip, the
+  // button amber when the sync needs the technician (SyncLook says when).
+  void SetSyncState(const SyncLook& look);
 
   // What the indicators show now: the hands' places and the squares as the
   // last tick left them, the Code Blue lights as the areas hold them.
@@ -121,6 +125,10 @@ class MainWindow : public QMainWindow, public Screen {
   // The command button that had the focus when the commands were locked.
   QPointer<QWidget> focusBeforeCommand_;
   bool commandsLocked_ = false;  // READ or STORE is running
+  // What the History button tells: the history's own problem, the sync's state.
+  std::string historyProblem_;
+  SyncLook syncLook_;
+  void ShowHistoryState();
 };
 
 }  // namespace dialset

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers, and a folder includes only from the
 # folders below it:  model <- seams <- link <- commands <- window, palettes, history <- plan <- app
+# (teamsync, the team's server, stands on the history, below cli and app)
 # (the console program cli stands beside the window and uses the palettes and
 # the history: it never reaches the window).
 # Prints every include that runs against the layers and fails on any.
@@ -18,9 +19,10 @@ declare -A allowed=(
   [window]="model seams link window"
   [history]="model seams link commands history"
   [plan]="model seams link commands palettes history plan"
-  [cli]="model seams link commands palettes history plan cli"
+  [teamsync]="model seams link commands history teamsync"
+  [cli]="model seams link commands palettes history plan teamsync cli"
   [planwindow]="model seams link commands palettes window history plan planwindow"
-  [app]="model seams link commands palettes window history plan planwindow app"
+  [app]="model seams link commands palettes window history plan planwindow teamsync app"
 )
 
 # Headers a folder may not include although their folder is below it: the

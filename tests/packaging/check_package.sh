@@ -27,7 +27,7 @@ for path in /usr/bin/dialset /usr/bin/dialset-cli /usr/bin/dialsim \
     /usr/share/metainfo/$app_id.metainfo.xml \
     /usr/share/man/man1/dialset.1.gz /usr/share/man/man1/dialset-cli.1.gz \
     /usr/share/man/man1/dialsim.1.gz \
-    /usr/share/doc/dialset/copyright; do
+    /usr/share/doc/dialset/copyright /usr/share/dialset/dialset-history.sql; do
   grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
 done
 

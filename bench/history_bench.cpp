@@ -1,0 +1,161 @@
+// Figures for the history of a team's years: a history file of many
+// realistic events (bench/history_generator.h), and on it
+//  0. the program's one read through the whole file (HistoryStore::CheckAhead,
+//     which the window's sync thread does once the window is up);
+//  1. the history window from its construction to its first rows shown,
+//     with a history not opened yet on the window's thread (a new store)
+//     and again (the store already open);
+//  2. a filter by serial number typed into the open window, to its answer;
+//  3. the fleet's view ("Units…") from its construction to its table shown;
+//  4. reading every event with its records (what the CSV export reads).
+// The window is offscreen unless QT_QPA_PLATFORM says otherwise. It prints
+// figures only.
+// Usage: history_bench [events (100000)] [runs (5)] [FOLDER to keep the file in]
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench_figures.h"
+#include "history/fleet_window.h"
+#include "history/history_window.h"
+#include "history_generator.h"
+#include "support/recording_screen.h"
+#include "window/area_commands.h"
+
+namespace {
+
+using namespace dialset;
+using namespace dialset::bench;
+namespace fs = std::filesystem;
+
+double Milliseconds(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+std::unique_ptr<HistoryWindow> OpenWindow(HistoryStore& store, test::RecordingScreen& screen) {
+  auto window =
+      std::make_unique<HistoryWindow>(HistoryWindowDeps{store, screen, PastedGreenArea, {}, true});
+  window->show();
+  Settle();
+  return window;
+}
+
+void Row(const char* figure, const std::vector<double>& samples, const char* goal) {
+  if (samples.empty())
+    PrintRow(figure, "no run completed", goal);
+  else
+    PrintRow(figure, Describe(SpreadOf(samples), "ms", "run", 1), goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  const int events = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const bool keep = argc > 3;
+  const fs::path folder =
+      keep ? fs::path(argv[3])
+           : fs::temp_directory_path() / ("dialset_bench_history_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+
+  GeneratedHistory made;
+  const fs::path file = folder / HistoryStore::kFileName;
+  if (!fs::exists(file)) {
+    QElapsedTimer timer;
+    timer.start();
+    made = GenerateHistory(folder, {events});
+    if (!made.problem.empty()) {
+      std::fprintf(stderr, "history_bench: %s\n", made.problem.c_str());
+      return 1;
+    }
+    std::printf("Generated %d events of %d units in %.1f s (%.0f MB)\n", made.events, made.units,
+                Milliseconds(timer) / 1000.0, static_cast<double>(fs::file_size(file)) / 1e6);
+  } else {
+    // A kept file: its units are numbered as the generator numbers them.
+    for (int u = 0; u < std::max(1, events / 20); ++u)
+      made.serials.push_back("SN" + std::to_string(100000 + u));
+    std::printf("Using the history in %s\n", folder.c_str());
+  }
+
+  QElapsedTimer ahead;
+  ahead.start();
+  const std::string aheadProblem = HistoryStore::CheckAhead(folder);
+  const double aheadMs = Milliseconds(ahead);
+  std::printf("  the file read through once: %.1f ms%s%s\n", aheadMs,
+              aheadProblem.empty() ? "" : ", ", aheadProblem.c_str());
+
+  test::RecordingScreen screen;
+  std::vector<double> firstOpen, laterOpen, filter, fleet, everything;
+  std::mt19937 random(7);
+  for (int run = 0; run < runs; ++run) {
+    HistoryStore store(folder);  // a program's first look at the file
+    QElapsedTimer timer;
+    timer.start();
+    auto window = OpenWindow(store, screen);
+    firstOpen.push_back(Milliseconds(timer));
+    const int shown =
+        window->findChild<QTableWidget*>(QStringLiteral("TableHistoryEvents"))->rowCount();
+    window.reset();
+
+    timer.restart();
+    window = OpenWindow(store, screen);
+    laterOpen.push_back(Milliseconds(timer));
+
+    auto* serial = window->findChild<QLineEdit*>(QStringLiteral("TxtHistorySerial"));
+    const std::string& wanted = made.serials[random() % made.serials.size()];
+    timer.restart();
+    serial->setText(QString::fromStdString(wanted));  // the list follows each change
+    Settle();
+    filter.push_back(Milliseconds(timer));
+    const int found =
+        window->findChild<QTableWidget*>(QStringLiteral("TableHistoryEvents"))->rowCount();
+    window.reset();
+
+    timer.restart();
+    {
+      FleetWindow units(store);
+      units.show();
+      Settle();
+      fleet.push_back(Milliseconds(timer));
+      if (run == 0) std::printf("  fleet: %zu units\n", units.Units().units.size());
+    }
+
+    timer.restart();
+    const size_t all = store.Events().size();
+    everything.push_back(Milliseconds(timer));
+    std::printf(
+        "  run %d: first open %.1f ms (%d rows), again %.1f ms, serial %s %.1f ms (%d events), "
+        "fleet %.1f ms, every event %.1f ms (%zu, %s)\n",
+        run + 1, firstOpen.back(), shown, laterOpen.back(), wanted.c_str(), filter.back(), found,
+        fleet.back(), everything.back(), all, store.LastReadWhole() ? "whole" : "NOT whole");
+  }
+  std::printf("\n");
+  const std::string n = std::to_string(events / 1000) + "k events";
+  Row(("history file read through once a program, on the sync thread (" + n + ")").c_str(),
+      {aheadMs}, "");
+  Row(("history window: first rows, first open in a program (" + n + ")").c_str(), firstOpen,
+      "under 300 ms");
+  Row(("history window: first rows, opened again (" + n + ")").c_str(), laterOpen, "under 300 ms");
+  Row(("history window: filter by serial number (" + n + ")").c_str(), filter, "under 100 ms");
+  Row(("fleet view (Units…): table shown (" + n + ")").c_str(), fleet, "reasonable");
+  Row(("every event with its records, as the CSV export reads (" + n + ")").c_str(), everything,
+      "");
+  if (!keep) fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,175 @@
+#include "fleet_units.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+#include "history/event_configuration.h"
+#include "history/unit_text.h"
+
+namespace dialset {
+
+namespace {
+
+// A fleet of thousands of units is read in well under a second; the budget
+// only keeps a hostile file from holding the window.
+constexpr std::chrono::milliseconds kFleetBudget{10000};
+
+// The newest event of each unit that `condition` lets through (on the
+// events `x`): its id, looked up from the end of the unit's index.
+QString NewestOfEachUnit(const char* condition) {
+  return QStringLiteral(
+             "SELECT (SELECT x.id FROM events x WHERE x.facility = u.facility AND x.room = u.room"
+             " AND x.serial = u.serial %1 ORDER BY x.time_utc DESC, x.id DESC LIMIT 1)"
+             " FROM (SELECT DISTINCT facility, room, serial FROM events) u")
+      .arg(QLatin1String(condition));
+}
+
+std::string Key(const std::string& facility, const std::string& room, const std::string& serial) {
+  // A unit's texts hold no NUL: the gate refuses control characters.
+  return facility + '\0' + room + '\0' + serial;
+}
+
+}  // namespace
+
+bool FleetUnit::Differs() const {
+  return std::any_of(marks.begin(), marks.end(), [](FleetMark m) { return m != FleetMark::Same; });
+}
+
+const std::vector<FieldId>& FleetFields() {
+  static const std::vector<FieldId> fields = [] {
+    std::vector<FieldId> chosen;
+    for (const Field& field : Fields()) {
+      switch (field.kind) {
+        case FieldKind::FacilityName:
+        case FieldKind::RoomNumber:
+        case FieldKind::SerialNumber:
+        case FieldKind::DateIndex:
+          continue;
+        default:
+          chosen.push_back(field.id);
+      }
+    }
+    return chosen;
+  }();
+  return fields;
+}
+
+void MarkFleet(Fleet& fleet) {
+  const std::vector<FieldId>& fields = FleetFields();
+  // facility -> field -> value -> units holding it
+  std::map<std::string, std::vector<std::map<std::string, int>>> counts;
+  for (const FleetUnit& unit : fleet.units) {
+    if (!unit.hasVerified) continue;
+    auto& facility = counts[unit.facility];
+    facility.resize(fields.size());
+    for (size_t f = 0; f < fields.size(); ++f) ++facility[f][TextOf(unit.verified, fields[f])];
+  }
+  fleet.common.clear();
+  for (const auto& [facility, perField] : counts) {
+    std::vector<FleetCommon>& common = fleet.common[facility];
+    for (const auto& values : perField) {
+      FleetCommon c;
+      bool tie = false;
+      for (const auto& [value, holders] : values) {
+        c.units += holders;
+        if (holders > c.holders) {
+          c.holders = holders;
+          c.value = value;
+          tie = false;
+        } else if (holders == c.holders) {
+          tie = true;
+        }
+      }
+      if (tie) c.value.reset();
+      common.push_back(c);
+    }
+  }
+  for (FleetUnit& unit : fleet.units) {
+    unit.marks.assign(fields.size(), FleetMark::Same);
+    if (!unit.hasVerified) continue;
+    const std::vector<FleetCommon>& common = fleet.common[unit.facility];
+    for (size_t f = 0; f < fields.size(); ++f) {
+      if (!common[f].value)
+        unit.marks[f] = FleetMark::NoCommonValue;
+      else if (TextOf(unit.verified, fields[f]) != *common[f].value)
+        unit.marks[f] = FleetMark::Differs;
+    }
+  }
+}
+
+Fleet ReadFleet(HistoryStore& store) {
+  Fleet fleet;
+  fleet.whole = store.InReading(
+      "read the units", kFleetBudget, [&fleet](QSqlDatabase& db, std::string& error) {
+        const auto failed = [&error](const QSqlQuery& q) {
+          error = q.lastError().text().toStdString();
+          return false;
+        };
+        std::unordered_map<std::string, size_t> at;
+        QSqlQuery last(db);
+        last.setForwardOnly(true);
+        if (!last.exec(QStringLiteral("SELECT %1 FROM events WHERE id IN (%2)"
+                                      " ORDER BY facility, room, serial")
+                           .arg(QLatin1String(kStoredEventColumns), NewestOfEachUnit(""))))
+          return failed(last);
+        while (last.next()) {
+          FleetUnit unit;
+          unit.lastEvent = StoredEventFromRow(last);
+          unit.facility = unit.lastEvent.facility;
+          unit.room = unit.lastEvent.room;
+          unit.serial = unit.lastEvent.serial;
+          at.emplace(Key(unit.facility, unit.room, unit.serial), fleet.units.size());
+          fleet.units.push_back(std::move(unit));
+        }
+        if (last.lastError().isValid()) return failed(last);
+        last.finish();
+
+        // Each unit's newest verified store and what it sent.
+        QSqlQuery verified(db);
+        verified.setForwardOnly(true);
+        if (!verified.exec(
+                QStringLiteral(
+                    "SELECT e.id, e.facility, e.room, e.serial, e.time_utc, e.time_local,"
+                    " r.number, r.text FROM events e JOIN records r ON r.event_id = e.id"
+                    " AND r.direction = 'sent' WHERE e.id IN (%1) ORDER BY e.id, r.number")
+                    .arg(NewestOfEachUnit("AND x.command = 'STORE' AND x.outcome = 'verified'"))))
+          return failed(verified);
+        long long current = -1;
+        DeviceEvent sent;
+        FleetUnit* unit = nullptr;
+        const auto finish = [&] {
+          if (unit) unit->verified = ConfigurationOf(sent);
+          sent.sent.clear();
+          unit = nullptr;
+        };
+        while (verified.next()) {
+          const long long id = verified.value(0).toLongLong();
+          if (id != current) {
+            finish();
+            current = id;
+            const auto found = at.find(Key(UnitBytes(verified.value(1).toString()),
+                                           UnitBytes(verified.value(2).toString()),
+                                           UnitBytes(verified.value(3).toString())));
+            if (found != at.end()) {
+              unit = &fleet.units[found->second];
+              unit->hasVerified = true;
+              unit->verifiedTimeUtc = UnitBytes(verified.value(4).toString());
+              unit->verifiedTimeLocal = UnitBytes(verified.value(5).toString());
+            }
+          }
+          sent.sent.push_back(UnitBytes(verified.value(7).toString()));
+        }
+        if (verified.lastError().isValid()) return failed(verified);
+        finish();
+        return true;
+      });
+  MarkFleet(fleet);
+  return fleet;
+}
+
+}  // namespace dialset

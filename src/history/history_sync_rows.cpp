@@ -1,0 +1,290 @@
+#include "history/history_sync_rows.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "history/event_configuration.h"
+#include "history/event_words.h"
+#include "history/unit_text.h"
+#include "model/technician.h"
+
+namespace dialset {
+
+namespace {
+
+std::string Utf8(const QVariant& value) {
+  return value.toString().toStdString();
+}
+std::string Bytes(const QVariant& value) {
+  return UnitBytes(value.toString());
+}
+
+bool Failed(const QSqlQuery& query, std::string& error) {
+  error = query.lastError().text().toStdString();
+  return false;
+}
+
+bool IsUuid(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool IsPrintableAscii(const std::string& text, size_t longest) {
+  if (text.size() > longest) return false;
+  for (const char c : text)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+// UTF-8 with no control character (the path a port led to, as shown).
+bool IsShownText(const std::string& text, size_t longest) {
+  if (text.size() > longest) return false;
+  const QString decoded = QString::fromStdString(text);
+  if (decoded.toStdString() != text) return false;  // not UTF-8
+  for (const QChar c : decoded)
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0)) return false;
+  return true;
+}
+
+bool IsUtcTime(const std::string& text) {
+  // 2026-12-13T15:30:05Z
+  static const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != shape[i]) return false;
+  return true;
+}
+
+constexpr size_t kLongestRecord = 512;
+constexpr size_t kLongestMessages = 64 * 1024;
+
+}  // namespace
+
+std::string TeamRowProblem(const SyncRow& row) {
+  if (!IsUuid(row.uuid)) return "its id is not a UUID";
+  if (row.pc.empty() || !IsPrintableAscii(row.pc, 64)) return "its PC's name is not one";
+  if (!row.technician.empty() && !TechnicianNameProblem(row.technician).empty())
+    return "its technician's name is not one";
+  if (!IsUtcTime(row.timeUtc)) return "its time is not a UTC time";
+  if (!IsPrintableAscii(row.timeLocal, 40)) return "its local time is not one";
+  if (row.command != "READ" && row.command != "STORE") return "its command is unknown";
+  if (row.port < 0 || row.port > 24) return "its port is not one";
+  if (!IsShownText(row.portTarget, 4096)) return "where its port led is not text";
+  if (row.unitVersion.size() > 64) return "its unit's version is too long";
+  if (row.sentCount < 0 || row.sentCount > 24) return "its count of sent records is wrong";
+  bool knownOutcome = false;
+  for (const EventOutcome outcome :
+       {EventOutcome::Read, EventOutcome::Verified, EventOutcome::VerifyFailed,
+        EventOutcome::AnsweredNo, EventOutcome::Failed})
+    knownOutcome = knownOutcome || OutcomeWord(outcome) == row.outcome;
+  if (!knownOutcome) return "its outcome is unknown";
+  if (row.outcomeText.size() > 4096) return "its outcome's text is too long";
+  if (row.messages.size() > kLongestMessages) return "its messages are too long";
+  if (!row.planUuid.empty() && !IsUuid(row.planUuid)) return "its plan's id is not a UUID";
+  if (row.planRow < 0 || row.planRow > 1000000) return "its plan's row is not one";
+  for (const auto* records : {&row.received, &row.sent}) {
+    if (!records->empty() && records->size() != 24) return "it does not hold 24 records";
+    for (const std::string& record : *records)
+      if (record.size() > kLongestRecord) return "a record is too long";
+  }
+  return {};
+}
+
+bool WaitingRows(QSqlDatabase& db, long long afterId, int limit, std::vector<SyncRow>& rows,
+                 std::string& error) {
+  rows.clear();
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral(
+      "SELECT id, uuid, pc, technician, time_utc, time_local, command, port, port_target,"
+      " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages,"
+      " plan_uuid, plan_row FROM events WHERE synced = 0 AND origin = 'here' AND id > ?"
+      " ORDER BY id LIMIT ?"));
+  query.bindValue(0, afterId);
+  query.bindValue(1, limit);
+  if (!query.exec()) return Failed(query, error);
+  std::vector<long long> ids;
+  while (query.next()) {
+    ids.push_back(query.value(0).toLongLong());
+    SyncRow row;
+    row.localId = ids.back();
+    row.uuid = Bytes(query.value(1));
+    row.pc = Utf8(query.value(2));
+    row.technician = Utf8(query.value(3));
+    row.timeUtc = Bytes(query.value(4));
+    row.timeLocal = Bytes(query.value(5));
+    row.command = Utf8(query.value(6));
+    row.port = query.value(7).toInt();
+    row.portTarget = Utf8(query.value(8));
+    row.unitVersion = Bytes(query.value(9));
+    row.facility = Bytes(query.value(10));
+    row.room = Bytes(query.value(11));
+    row.serial = Bytes(query.value(12));
+    row.sentCount = query.value(13).toInt();
+    row.outcome = Utf8(query.value(14));
+    row.outcomeText = Bytes(query.value(15));
+    row.messages = Bytes(query.value(16));
+    row.planUuid = Bytes(query.value(17));
+    row.planRow = query.value(18).toInt();
+    rows.push_back(std::move(row));
+  }
+  if (query.lastError().isValid()) return Failed(query, error);
+  query.finish();
+
+  QSqlQuery records(db);
+  records.setForwardOnly(true);
+  records.prepare(QStringLiteral(
+      "SELECT direction, text FROM records WHERE event_id = ? ORDER BY direction, number"));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    records.bindValue(0, ids[i]);
+    if (!records.exec()) return Failed(records, error);
+    while (records.next())
+      (Utf8(records.value(0)) == "sent" ? rows[i].sent : rows[i].received)
+          .push_back(Bytes(records.value(1)));
+    if (records.lastError().isValid()) return Failed(records, error);
+  }
+  return true;
+}
+
+bool CountWaiting(QSqlDatabase& db, int& waiting, std::string& error) {
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(
+          QStringLiteral("SELECT count(*) FROM events WHERE synced = 0 AND origin = 'here'")) ||
+      !query.next())
+    return Failed(query, error);
+  waiting = query.value(0).toInt();
+  return true;
+}
+
+bool MarkSynced(QSqlDatabase& db, const std::vector<std::string>& uuids, std::string& error) {
+  QSqlQuery mark(db);
+  mark.prepare(QStringLiteral("UPDATE events SET synced = 1 WHERE uuid = ? AND origin = 'here'"));
+  for (const std::string& uuid : uuids) {
+    mark.bindValue(0, UnitText(uuid));
+    if (!mark.exec()) return Failed(mark, error);
+  }
+  return true;
+}
+
+bool MissingUuids(QSqlDatabase& db, const std::vector<std::string>& uuids,
+                  std::vector<std::string>& missing, std::string& error) {
+  missing.clear();
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral("SELECT 1 FROM events WHERE uuid = ?"));
+  for (const std::string& uuid : uuids) {
+    query.bindValue(0, UnitText(uuid));
+    if (!query.exec()) return Failed(query, error);
+    if (!query.next()) missing.push_back(uuid);
+    if (query.lastError().isValid()) return Failed(query, error);
+    query.finish();
+  }
+  return true;
+}
+
+bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
+                  std::string& error) {
+  kept = 0;
+  QSqlQuery insert(db);
+  insert.prepare(QStringLiteral(
+      "INSERT OR IGNORE INTO events (time_utc, time_local, command, port, port_target,"
+      " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages, uuid,"
+      " pc, technician, plan_uuid, plan_row, origin, synced)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'team', 1)"));
+  QSqlQuery record(db);
+  record.prepare(QStringLiteral(
+      "INSERT INTO records (event_id, direction, number, text) VALUES (?, ?, ?, ?)"));
+  for (const SyncRow& row : rows) {
+    // Facility, room and serial are what the records say, as for an event
+    // made here, whatever the server's copies say.
+    DeviceEvent event;
+    event.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
+    event.received = row.received;
+    event.sent = row.sent;
+    event.sentCount = row.sentCount;
+    const UnitConfiguration unit = ConfigurationOf(event);
+    const QVariant values[] = {UnitText(row.timeUtc),
+                               UnitText(row.timeLocal),
+                               QString::fromStdString(row.command),
+                               row.port,
+                               QString::fromStdString(row.portTarget),
+                               UnitText(row.unitVersion),
+                               UnitText(unit.FacilityName),
+                               UnitText(unit.RoomNr),
+                               UnitText(unit.SerialNr),
+                               row.sentCount,
+                               QString::fromStdString(row.outcome),
+                               UnitText(row.outcomeText),
+                               UnitText(row.messages),
+                               UnitText(row.uuid),
+                               QString::fromStdString(row.pc),
+                               QString::fromStdString(row.technician),
+                               UnitText(row.planUuid),
+                               row.planRow};
+    for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
+    if (!insert.exec()) return Failed(insert, error);
+    if (insert.numRowsAffected() != 1) continue;  // the file has it already
+    const QVariant id = insert.lastInsertId();
+    ++kept;
+    for (const auto& [records, direction] :
+         {std::pair{&row.received, "received"}, std::pair{&row.sent, "sent"}}) {
+      for (size_t n = 0; n < records->size(); ++n) {
+        record.bindValue(0, id);
+        record.bindValue(1, QString::fromLatin1(direction));
+        record.bindValue(2, static_cast<int>(n + 1));
+        record.bindValue(3, UnitText((*records)[n]));
+        if (!record.exec()) return Failed(record, error);
+      }
+    }
+  }
+  return true;
+}
+
+bool ReadSyncState(QSqlDatabase& db, const std::string& server, SyncStateRow& state,
+                   std::string& error) {
+  state = SyncStateRow{};
+  state.server = server;
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral(
+      "SELECT cursor, last_success_utc, last_failure_utc, last_failure, failing_since_utc,"
+      " refused FROM sync_state WHERE server = ?"));
+  query.bindValue(0, QString::fromStdString(server));
+  if (!query.exec()) return Failed(query, error);
+  if (query.next()) {
+    state.cursor = Utf8(query.value(0));
+    state.lastSuccessUtc = Utf8(query.value(1));
+    state.lastFailureUtc = Utf8(query.value(2));
+    state.lastFailure = Utf8(query.value(3));
+    state.failingSinceUtc = Utf8(query.value(4));
+    state.refused = query.value(5).toInt() == 1;
+  }
+  if (query.lastError().isValid()) return Failed(query, error);
+  return true;
+}
+
+bool WriteSyncState(QSqlDatabase& db, const SyncStateRow& state, std::string& error) {
+  QSqlQuery query(db);
+  query.prepare(QStringLiteral(
+      "INSERT OR REPLACE INTO sync_state (server, cursor, last_success_utc, last_failure_utc,"
+      " last_failure, failing_since_utc, refused) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+  const QVariant values[] = {QString::fromStdString(state.server),
+                             QString::fromStdString(state.cursor),
+                             QString::fromStdString(state.lastSuccessUtc),
+                             QString::fromStdString(state.lastFailureUtc),
+                             QString::fromStdString(state.lastFailure),
+                             QString::fromStdString(state.failingSinceUtc),
+                             state.refused ? 1 : 0};
+  for (int i = 0; i < static_cast<int>(std::size(values)); ++i) query.bindValue(i, values[i]);
+  if (!query.exec()) return Failed(query, error);
+  return true;
+}
+
+}  // namespace dialset

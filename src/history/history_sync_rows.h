@@ -1,0 +1,80 @@
+#pragma once
+#include <QSqlDatabase>
+#include <string>
+#include <vector>
+
+namespace dialset {
+
+// The local file's side of the team's sync: the SQL on the events and on
+// sync_state, run inside HistoryStore::InTransaction (one transaction each).
+
+// One event as it travels between the local file and the team's server.
+// `Text` members are UTF-8; the unit's members (unitVersion, facility, room,
+// serial, outcomeText, messages and the records) are the unit's bytes, kept
+// exactly.
+struct SyncRow {
+  long long localId = 0;  // this file's number for it (not sent)
+  std::string uuid;
+  std::string pc;
+  std::string technician;
+  std::string timeUtc;
+  std::string timeLocal;
+  std::string command;  // "READ" or "STORE"
+  int port = 0;
+  std::string portTarget;
+  std::string unitVersion;
+  std::string facility;
+  std::string room;
+  std::string serial;
+  int sentCount = 0;
+  std::string outcome;  // the history's word, e.g. "verified"
+  std::string outcomeText;
+  std::string messages;  // "title|prompt" lines joined by '\n'
+  std::string planUuid;
+  int planRow = 0;
+  std::vector<std::string> received;
+  std::vector<std::string> sent;
+};
+
+// Why `row`, from another PC through the server, cannot be kept (the checks
+// any value from outside passes); empty when it can. facility, room and
+// serial are not checked: KeepTeamRows takes them from the records.
+std::string TeamRowProblem(const SyncRow& row);
+
+// Up to `limit` events made here that the server does not have yet, oldest
+// first, from those numbered after `afterId` in this file.
+bool WaitingRows(QSqlDatabase& db, long long afterId, int limit, std::vector<SyncRow>& rows,
+                 std::string& error);
+
+// How many events made here the server does not have yet.
+bool CountWaiting(QSqlDatabase& db, int& waiting, std::string& error);
+
+// Marks these events as committed on the server.
+bool MarkSynced(QSqlDatabase& db, const std::vector<std::string>& uuids, std::string& error);
+
+// The UUIDs of `uuids` that the file does not hold.
+bool MissingUuids(QSqlDatabase& db, const std::vector<std::string>& uuids,
+                  std::vector<std::string>& missing, std::string& error);
+
+// Keeps the other PCs' events (origin 'team', synced); an event whose UUID
+// the file already has is left as it is. `kept` counts the new ones.
+bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
+                  std::string& error);
+
+// What the file keeps about one server.
+struct SyncStateRow {
+  std::string server;
+  std::string cursor;  // where its events were taken up to; empty at first
+  std::string lastSuccessUtc;
+  std::string lastFailureUtc;
+  std::string lastFailure;
+  std::string failingSinceUtc;  // the first failure since the last success
+  bool refused = false;         // the last failure was the server refusing us
+};
+
+// The row of `server`; a row with only the server's name when there is none.
+bool ReadSyncState(QSqlDatabase& db, const std::string& server, SyncStateRow& state,
+                   std::string& error);
+bool WriteSyncState(QSqlDatabase& db, const SyncStateRow& state, std::string& error);
+
+}  // namespace dialset

@@ -1,0 +1,180 @@
+#include "teamsync/server_schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace dialset {
+
+const std::vector<ServerSchemaStep>& ServerSchemaSteps() {
+  static const std::vector<ServerSchemaStep> steps{
+      {1,
+       {
+           "CREATE SCHEMA dialset",
+           "CREATE TABLE dialset.schema_version (\n"
+           "  version integer PRIMARY KEY)",
+           // One row an event. The unit's bytes (its records and the texts
+           // taken from them) are bytea, so that every byte travels as it
+           // came; `tx` is the transaction that brought the row and `seq`
+           // its number, both set by the server alone.
+           "CREATE TABLE dialset.events (\n"
+           "  seq bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,\n"
+           "  tx xid8 NOT NULL DEFAULT pg_current_xact_id(),\n"
+           "  arrived timestamptz NOT NULL DEFAULT now(),\n"
+           "  sent_by text NOT NULL DEFAULT session_user,\n"
+           "  uuid uuid NOT NULL UNIQUE,\n"
+           "  pc text NOT NULL,\n"
+           "  technician text NOT NULL,\n"
+           "  time_utc text NOT NULL,\n"
+           "  time_local text NOT NULL,\n"
+           "  command text NOT NULL CHECK (command IN ('READ', 'STORE')),\n"
+           "  port integer NOT NULL,\n"
+           "  port_target text NOT NULL,\n"
+           "  unit_version bytea NOT NULL,\n"
+           "  facility bytea NOT NULL,\n"
+           "  room bytea NOT NULL,\n"
+           "  serial bytea NOT NULL,\n"
+           "  sent_count integer NOT NULL,\n"
+           "  outcome text NOT NULL,\n"
+           "  outcome_text bytea NOT NULL,\n"
+           "  messages bytea NOT NULL,\n"
+           "  plan_uuid text NOT NULL,\n"
+           "  plan_row integer NOT NULL,\n"
+           "  received bytea[] NOT NULL,\n"
+           "  sent bytea[] NOT NULL)",
+           "CREATE INDEX events_cursor ON dialset.events (tx, seq)",
+           "CREATE INDEX events_serial ON dialset.events (serial)",
+           // An audit trail: not even the table's owner changes an event.
+           "CREATE FUNCTION dialset.events_are_kept() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+           "BEGIN\n"
+           "  RAISE EXCEPTION 'the team''s events are never changed or removed';\n"
+           "END\n"
+           "$$",
+           "CREATE TRIGGER events_kept BEFORE UPDATE OR DELETE ON dialset.events\n"
+           "  FOR EACH ROW EXECUTE FUNCTION dialset.events_are_kept()",
+           "CREATE TRIGGER events_kept_whole BEFORE TRUNCATE ON dialset.events\n"
+           "  FOR EACH STATEMENT EXECUTE FUNCTION dialset.events_are_kept()",
+       }},
+  };
+  return steps;
+}
+
+const std::vector<std::string>& ServerRoleStatements() {
+  static const std::vector<std::string> statements{
+      "DO $$\n"
+      "BEGIN\n"
+      "  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'dialset_technician') THEN\n"
+      "    CREATE ROLE dialset_technician NOLOGIN;\n"
+      "  END IF;\n"
+      "  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'dialset_reader') THEN\n"
+      "    CREATE ROLE dialset_reader NOLOGIN;\n"
+      "  END IF;\n"
+      "END\n"
+      "$$",
+      "REVOKE ALL ON ALL TABLES IN SCHEMA dialset FROM PUBLIC",
+      "GRANT USAGE ON SCHEMA dialset TO dialset_technician, dialset_reader",
+      "GRANT SELECT ON dialset.schema_version, dialset.events TO dialset_technician, "
+      "dialset_reader",
+      // Only the event's own columns: the server sets seq, tx, arrived and sent_by.
+      "GRANT INSERT (uuid, pc, technician, time_utc, time_local, command, port, port_target,\n"
+      "  unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages,\n"
+      "  plan_uuid, plan_row, received, sent) ON dialset.events TO dialset_technician",
+  };
+  return statements;
+}
+
+std::string ServerSchemaScript() {
+  std::string script =
+      "-- The team's history of DialSet on PostgreSQL: what `dialset-cli history\n"
+      "-- init-server` makes. An administrator may run it instead, on an empty\n"
+      "-- database:  psql -d history -f dialset-history.sql\n"
+      "-- and then gives each technician's login the role dialset_technician (insert\n"
+      "-- and read, never update or delete) and each reader dialset_reader (read):\n"
+      "--   CREATE ROLE anna LOGIN IN ROLE dialset_technician;\n"
+      "--   CREATE ROLE office LOGIN IN ROLE dialset_reader;\n"
+      "-- Passwords belong in each PC's ~/.pgpass, never in DialSet's files.\n"
+      "\n"
+      "BEGIN;\n";
+  for (const ServerSchemaStep& step : ServerSchemaSteps()) {
+    script += "\n-- Version " + std::to_string(step.version) + "\n";
+    for (const std::string& statement : step.statements) script += statement + ";\n";
+    script += "INSERT INTO dialset.schema_version (version) VALUES (" +
+              std::to_string(step.version) + ");\n";
+    if (step.version > 1)
+      script += "DELETE FROM dialset.schema_version WHERE version < " +
+                std::to_string(step.version) + ";\n";
+  }
+  script += "\n-- Roles\n";
+  for (const std::string& statement : ServerRoleStatements()) script += statement + ";\n";
+  script += "\nCOMMIT;\n";
+  return script;
+}
+
+std::string ExpectedServerColumns(int version) {
+  if (version != 1) return {};
+  return "events.seq:bigint,events.tx:xid8,events.arrived:timestamp with time zone,"
+         "events.sent_by:text,events.uuid:uuid,events.pc:text,events.technician:text,"
+         "events.time_utc:text,events.time_local:text,events.command:text,"
+         "events.port:integer,events.port_target:text,events.unit_version:bytea,"
+         "events.facility:bytea,events.room:bytea,events.serial:bytea,"
+         "events.sent_count:integer,events.outcome:text,events.outcome_text:bytea,"
+         "events.messages:bytea,events.plan_uuid:text,events.plan_row:integer,"
+         "events.received:ARRAY,events.sent:ARRAY,schema_version.version:integer";
+}
+
+ServerSchemaFinding FindServerSchema(const QSqlDatabase& db) {
+  ServerSchemaFinding finding;
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  const auto failed = [&] {
+    finding.kind = ServerSchemaKind::Unreadable;
+    finding.detail = query.lastError().text().toStdString();
+    finding.sqlState = query.lastError().nativeErrorCode().toStdString();
+    return finding;
+  };
+  if (!query.exec(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'dialset'")) ||
+      !query.next())
+    return failed();
+  if (query.value(0).toInt() == 0) {
+    finding.kind = ServerSchemaKind::Empty;
+    return finding;
+  }
+  if (!query.exec(QStringLiteral(
+          "SELECT coalesce(string_agg(table_name || '.' || column_name || ':' || data_type, ','"
+          " ORDER BY table_name, ordinal_position), '') FROM information_schema.columns"
+          " WHERE table_schema = 'dialset'")) ||
+      !query.next())
+    return failed();
+  const std::string columns = query.value(0).toString().toStdString();
+  // The version first: a newer schema may have any columns.
+  QSqlQuery version(db);
+  version.setForwardOnly(true);
+  const bool hasVersion = columns.find("schema_version.version:integer") != std::string::npos &&
+                          version.exec(QStringLiteral("SELECT min(version), max(version), count(*)"
+                                                      " FROM dialset.schema_version")) &&
+                          version.next() && version.value(2).toInt() == 1;
+  if (!hasVersion) {
+    finding.kind = ServerSchemaKind::Foreign;
+    finding.detail = "the schema \"dialset\" has no version of DialSet's";
+    return finding;
+  }
+  finding.version = version.value(0).toInt();
+  if (finding.version > kServerSchemaVersion) {
+    finding.kind = ServerSchemaKind::Newer;
+    finding.detail = "the server's schema is version " + std::to_string(finding.version) +
+                     ", made by a newer DialSet; this one knows up to version " +
+                     std::to_string(kServerSchemaVersion);
+    return finding;
+  }
+  if (finding.version < 1 || columns != ExpectedServerColumns(finding.version)) {
+    finding.kind = ServerSchemaKind::Foreign;
+    finding.detail = "the schema \"dialset\" is not as DialSet makes it";
+    return finding;
+  }
+  finding.kind =
+      finding.version == kServerSchemaVersion ? ServerSchemaKind::Ours : ServerSchemaKind::Older;
+  return finding;
+}
+
+}  // namespace dialset

@@ -1,0 +1,58 @@
+#pragma once
+// Events as the history keeps them, made for the team's tests: every byte
+// value in a record, Latin-1 in the unit's texts, UTF-8 in the port's path.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "history/history_store.h"
+#include "model/technician.h"
+#include "seams/history_sink.h"
+
+namespace dialset::test {
+
+inline DeviceEvent TeamEvent(int n) {
+  DeviceEvent e;
+  e.command = n % 2 ? DeviceCommandKind::Store : DeviceCommandKind::Read;
+  e.endedAt = std::chrono::system_clock::now() - std::chrono::minutes(n);
+  e.port = 1 + n % 24;
+  e.portTarget = "COM1 \u2192 /dev/ttyUSB" + std::to_string(n) + " (present)";
+  e.unitVersion = "V2.4\xE9";
+  for (int k = 1; k <= 24; ++k)
+    e.received.push_back("R" + std::to_string(n) + "-" + std::to_string(k) + ",\xB0\x7F");
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  e.received[23] = every;
+  if (e.command == DeviceCommandKind::Store) {
+    e.sent = e.received;
+    e.sent[0] = "sent\\\"'" + std::to_string(n);
+    e.sentCount = 24;
+    e.outcome = EventOutcome::Verified;
+  } else {
+    e.outcome = EventOutcome::Read;
+  }
+  e.outcomeText = "Caf\xE9 " + std::to_string(n);
+  e.messages = {"Verify|VERIFY SUCEEDED !", "Note|line \xE9\x01"};
+  return e;
+}
+
+// Keeps `count` events in `folder`'s history as the given technician.
+inline std::vector<std::string> RecordEvents(const std::filesystem::path& folder, int count,
+                                             const std::string& technician, int first = 0) {
+  KeepTechnicianName(folder, technician);
+  HistoryStore store(folder);
+  std::vector<std::string> uuids;
+  for (int n = first; n < first + count; ++n) {
+    store.Record(TeamEvent(n));
+    uuids.push_back(store.LastRecordedUuid());
+  }
+  return uuids;
+}
+
+inline std::vector<StoredEvent> EventsIn(const std::filesystem::path& folder) {
+  HistoryStore store(folder);
+  return store.Events();
+}
+
+}  // namespace dialset::test
