@@ -99,11 +99,17 @@ QString ReportHtml(const StoredEvent& stored) {
   html += QStringLiteral("<h3>Installation date as the unit holds it</h3>") +
           SettingsTable(unit, ReaderList::ReportDate);
 
-  html += QStringLiteral(
-      "<p>&nbsp;</p><table width='100%' cellpadding='6'>"
-      "<tr><td width='50%'>Technician's name:</td><td>Signature:</td></tr>"
-      "<tr><td>______________________________</td><td>______________________________</td></tr>"
-      "</table>");
+  // The technician who did the work, when a name was kept then; the line stays
+  // for a name written by hand either way.
+  html +=
+      QStringLiteral(
+          "<p>&nbsp;</p><table width='100%' cellpadding='6'>"
+          "<tr><td width='50%'>Technician's name: ") +
+      Html(stored.technician) +
+      QStringLiteral(
+          "</td><td>Signature:</td></tr>"
+          "<tr><td>______________________________</td><td>______________________________</td></tr>"
+          "</table>");
   return html + QStringLiteral("</body></html>");
 }
 

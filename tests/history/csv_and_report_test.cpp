@@ -8,6 +8,7 @@
 #include "history/report.h"
 #include "history_fixture.h"
 #include "model/field_table.h"
+#include "model/technician.h"
 
 namespace dialset::test {
 namespace {
@@ -185,6 +186,9 @@ TEST_F(ExportTest, TheReportTellsTheSiteTheVerdictAndTheSettingsInWords) {
   screen.green.Source(CallSource::BedButt).Light = "B";
   screen.green.Source(CallSource::CodeBlue).Prio = "1";
   screen.green.StaffInOutSilent = "Y";
+  // The name who stored it is printed as its characters, markup and all.
+  const std::string technician = "Dana <b>N\xC3\xB6wak</b> & Co";
+  ASSERT_FALSE(KeepTechnicianName(folder, technician).has_value());
   Store();
   const auto events = History().Events();
   ASSERT_EQ(events.size(), 1u);
@@ -194,13 +198,14 @@ TEST_F(ExportTest, TheReportTellsTheSiteTheVerdictAndTheSettingsInWords) {
   const std::string text = Output(
       "pdftotext",
       {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
+  const std::string signedBy = "Technician's name: " + technician;
   for (const char* expected :
        {"commissioning report", "StMary", "204", "SN0042",
         "Verified: the unit holds what was stored", "Version 24.2", "24 of 24",
         events[0].timeLocal.c_str(), "COM1 \u2192 /dev/",  // where the port led, arrow intact
         // settings in words
         "CALL Button", "0123456789", "5 min", "0.1 min", "blue", "green", "1 (highest)",
-        "6 (lowest)", "Presence IN/OUT: Silent", "600 ms", "Technician's name", "Signature"})
+        "6 (lowest)", "Presence IN/OUT: Silent", "600 ms", "Signature", signedBy.c_str()})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
