@@ -20,6 +20,7 @@
 #include "history/event_words.h"
 #include "history/fleet_window.h"
 #include "history/report.h"
+#include "history/technician_prompt.h"
 #include "history/unit_text.h"
 #include "model/lights.h"
 
@@ -185,6 +186,11 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   export_ = button("CmdHistoryExport", "Export CSV\u2026", &HistoryWindow::ExportCsv);
   more_ = button("CmdHistoryMore", "More events", &HistoryWindow::ShowMore);
   auto* units = button("CmdHistoryUnits", "Units\u2026", &HistoryWindow::ShowUnits);
+  auto* technician =
+      button("CmdHistoryTechnician", "Technician\u2026", &HistoryWindow::AskTechnician);
+  technician->setToolTip(
+      QStringLiteral("Who is working on this PC: the name goes with every event from now on "
+                     "and onto the reports"));
   auto* close = new QPushButton(QStringLiteral("Close"));
   close->setObjectName(QStringLiteral("CmdHistoryClose"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -198,6 +204,7 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
   actions->addWidget(export_);
   actions->addWidget(more_);
   actions->addWidget(units);
+  actions->addWidget(technician);
   actions->addWidget(close);
 
   auto* form = new QHBoxLayout;
@@ -280,6 +287,12 @@ void HistoryWindow::ShowUnits() {
   auto* units = new FleetWindow(deps_.store, this);
   units->setAttribute(Qt::WA_DeleteOnClose);
   units->open();
+}
+
+void HistoryWindow::AskTechnician() {
+  auto* prompt = new TechnicianPrompt(deps_.store.File().parent_path(), this);
+  prompt->setAttribute(Qt::WA_DeleteOnClose);
+  prompt->open();
 }
 
 const StoredEvent* HistoryWindow::Selected() const {

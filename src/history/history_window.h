@@ -49,6 +49,8 @@ class HistoryWindow : public QDialog {
   // Opens the fleet's view: every unit with its last event and its last
   // verified store, marked where it differs from its facility.
   void ShowUnits();
+  // Asks who is working, the name kept filled in (not modal to the history).
+  void AskTechnician();
   const StoredEvent* Selected() const;
 
   void LoadSelected();

@@ -18,7 +18,7 @@
 #include "model/technician.h"
 #include "planwindow/plan_panel_memory.h"
 #include "planwindow/ward_report.h"
-#include "window/technician_prompt.h"
+#include "history/technician_prompt.h"
 
 namespace dialset {
 

@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include "history/technician_prompt.h"
 #include "history_fixture.h"
+#include "model/technician.h"
 #include "sql_connection.h"
 #include "window/area_commands.h"
 
@@ -260,6 +262,33 @@ TEST_F(HistoryWindowTest, AnEndlessViewFreezesNeitherTheListNorTheExport) {
   ASSERT_EQ(screen.Messages().size(), 1u);
   EXPECT_NE(screen.Messages()[0].find("The CSV file could NOT be written"), std::string::npos)
       << screen.Messages()[0];
+}
+
+// Who is working is asked from the history: the name kept goes with every
+// event from then on, and the list shows it.
+TEST_F(HistoryWindowTest, TechnicianAsksWhoIsWorkingAndTheNextEventCarriesTheName) {
+  Store();
+  auto window = Open();
+  Find<QPushButton>(*window, "CmdHistoryTechnician")->click();
+  auto* prompt = window->findChild<TechnicianPrompt*>();
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_TRUE(prompt->isVisible());
+  EXPECT_FALSE(window->isHidden()) << "the history stays open beside it";
+  auto* name = prompt->findChild<QLineEdit*>(QStringLiteral("TxtTechnicianName"));
+  ASSERT_NE(name, nullptr);
+  name->setText(QString::fromUtf8("Zo\u00eb Adeyemi"));
+  prompt->findChild<QPushButton*>(QStringLiteral("CmdTechnicianOk"))->click();
+  EXPECT_EQ(ReadTechnicianName(folder), "Zo\u00eb Adeyemi");
+
+  Read();
+  window->Refresh();
+  const auto events = EventsOnDisk();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].technician, "Zo\u00eb Adeyemi");
+  EXPECT_EQ(events[1].technician, "") << "an event kept before is not renamed";
+  auto* list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Cell(list, 0, 7), QString::fromUtf8("Zo\u00eb Adeyemi"));
 }
 
 }  // namespace

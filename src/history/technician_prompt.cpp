@@ -1,4 +1,4 @@
-#include "window/technician_prompt.h"
+#include "history/technician_prompt.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
