@@ -15,7 +15,10 @@ run_suite() {  # build folder, then extra cmake arguments
   # Tests on, whatever an earlier configuration of the folder chose.
   cmake -S . -B "$build" -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$build" -j"$jobs"
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
+  # Twice as many tests as processors: most of them wait on a real line or a
+  # real clock, not on the processor, and each is written to pass on a
+  # loaded machine.
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$((jobs * 2))"
 }
 
 run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"

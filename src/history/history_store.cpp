@@ -596,6 +596,18 @@ bool HistoryStore::LoadRecords(StoredEvent& stored) {
 bool HistoryStore::InTransaction(
     const std::string& what, std::chrono::milliseconds budget,
     const std::function<bool(QSqlDatabase& db, std::string& error)>& work) {
+  return RunInTransaction(what, budget, work, true);
+}
+
+bool HistoryStore::InReading(
+    const std::string& what, std::chrono::milliseconds budget,
+    const std::function<bool(QSqlDatabase& db, std::string& error)>& work) {
+  return RunInTransaction(what, budget, work, false);
+}
+
+bool HistoryStore::RunInTransaction(
+    const std::string& what, std::chrono::milliseconds budget,
+    const std::function<bool(QSqlDatabase& db, std::string& error)>& work, bool commit) {
   if (!Open()) return false;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget guard(deadline_, budget);
@@ -609,6 +621,11 @@ bool HistoryStore::InTransaction(
       done = false;
       error = e.what();
     }
+  }
+  if (!commit) {
+    db.rollback();
+    if (!done) Fail("cannot " + what + " in " + File().string() + ": " + error);
+    return done;
   }
   if (done && !(done = db.commit())) error = Describe(db.lastError());
   if (!done) {
@@ -619,28 +636,6 @@ bool HistoryStore::InTransaction(
   FoundWhole().Add(FilesFoundWhole::Of(File()));
   Succeed();
   return true;
-}
-
-bool HistoryStore::InReading(
-    const std::string& what, std::chrono::milliseconds budget,
-    const std::function<bool(QSqlDatabase& db, std::string& error)>& work) {
-  if (!Open()) return false;
-  QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  const QueryBudget guard(deadline_, budget);
-  std::string error;
-  bool done = db.transaction();
-  if (!done) error = Describe(db.lastError());
-  if (done) {
-    try {
-      done = work(db, error);
-    } catch (const std::exception& e) {
-      done = false;
-      error = e.what();
-    }
-  }
-  db.rollback();
-  if (!done) Fail("cannot " + what + " in " + File().string() + ": " + error);
-  return done;
 }
 
 std::string HistoryStore::Problem() const {

@@ -149,6 +149,10 @@ class HistoryStore : public HistorySink {
   bool MoveAside(const std::string& why);
   enum class WriteResult { Written, Failed, Damaged };
   WriteResult Write(const DeviceEvent& event);
+  // InTransaction's and InReading's work; a reading is rolled back, never committed.
+  bool RunInTransaction(const std::string& what, std::chrono::milliseconds budget,
+                        const std::function<bool(QSqlDatabase& db, std::string& error)>& work,
+                        bool commit);
   void Fail(const std::string& why);
   void Succeed();
   void Changed(const std::string& before);

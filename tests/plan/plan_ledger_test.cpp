@@ -205,7 +205,7 @@ TEST_F(PlanLedgerTest, AVerifiedEventOfARowIsTakenUpWhenTheRowsStateMissesIt) {
   ASSERT_EQ(events.size(), 2u);
 
   Planning p(*this);
-  ASSERT_EQ(p.ledger.Row(2)->state, RowState::Waiting) << "not taken up before Open";
+  EXPECT_FALSE(p.ledger.Row(2).has_value()) << "a ledger reads no row before Open";
   ASSERT_TRUE(p.ledger.Open());
   const auto row = p.ledger.Row(2);
   EXPECT_EQ(row->state, RowState::Verified);
