@@ -21,7 +21,9 @@ run_suite() {  # build folder, then extra cmake arguments
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$((jobs * 2))"
 }
 
-run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+# Release: the debug information of RelWithDebInfo would add a third to the
+# time the first pass takes to build; the sanitizer pass keeps it.
+run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

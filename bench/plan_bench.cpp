@@ -1,12 +1,14 @@
 // dialset-cli store --plan --each-unit over ten units that let every
 // character take its 9600-baud time (dialsim --baud-pace), swapped behind an
 // adapter that stays plugged in (dialsim's SIGUSR1 pulls a unit, SIGUSR2
-// plugs in the next, as a technician carries the laptop from room to
-// room): the time
-// from a unit's plugging in to its line, beside the time the line needs for
-// the look that tells the unit apart and the store with read-back and
-// Verify; and how soon after the unit's first answer the program asks for
-// its records (it has noticed the unit) and starts to store.
+// plugs in the next, as a technician carries the laptop from room to room).
+// Each unit's wall time runs from pulling the unit before it to its own
+// line. It is two parts: the swap, from the pull until the program has
+// noticed the new unit (it asks for its records), and the unit's work, from
+// there to its line, which is set beside the time the line needs for the
+// look that tells the unit apart and the store with read-back and Verify.
+// The swap itself is the time unplugged, the wait for the next poll, and how
+// soon after the unit's first answer the program notices it.
 // Usage: plan_bench DIALSET_CLI [units (10)] [unplugged seconds (0.5)]
 #include <signal.h>
 #include <unistd.h>
@@ -76,10 +78,15 @@ int Run(const QString& cli, int units, double unplugged) {
 
   const double lineTime = WireSeconds(LookTraffic(), unit) +
                           WireSeconds(ExpectedStoreTraffic(), unit) + kPauseAfterLastRecord;
+  // The poll that finds the unit ends the swap; the line's time from the
+  // request for its records on is the unit's work.
+  const double pollSeconds = 2 * kCharacterSeconds + unit.answerSeconds;
+  const double workLineTime = lineTime - pollSeconds;
   std::printf(
       "dialset-cli store --plan over %d units against dialsim --baud-pace, %.1f s unplugged "
-      "between units; the line needs %.3f s a unit (look and store)\n",
-      units, unplugged, lineTime);
+      "between units; the line needs %.3f s a unit (look and store), %.3f s of it after the "
+      "poll that finds the unit\n",
+      units, unplugged, lineTime, workLineTime);
 
   test::DialsimProcess dialsim(DIALSIM_PATH, folder);
   if (!StartPacedDialsim(dialsim, unit)) return 1;
@@ -88,8 +95,10 @@ int Run(const QString& cli, int units, double unplugged) {
   program.setWorkingDirectory(QString::fromStdString(folder.string()));
   std::string printed;
   size_t linesSeen = 0;
-  std::vector<double> perUnit, excess, noticed, started;
+  // Samples of the units after the first, whose wall time starts at a pull.
+  std::vector<double> excess, swaps, pluggedToLine, noticed, started;
   bool ok = true;
+  double pulled = -1;
   for (int u = 1; u <= units && ok; ++u) {
     if (u > 1) ::kill(unitPid, SIGUSR2);
     const double plugged = Now();
@@ -120,17 +129,29 @@ int Run(const QString& cli, int units, double unplugged) {
     const std::string line = printed.substr(0, printed.size() - 1);
     const std::string last =
         line.substr(line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
-    std::printf(
-        "  unit %d: %.3f s from plugging in to its line = %.3f of the line's time; "
-        "first answer %.3f s after plugging in, noticed %.3f s after it, storing after %.3f s: "
-        "%s\n",
-        u, lineAt - plugged, (lineAt - plugged) / lineTime, firstAnswer - plugged,
-        asked - firstAnswer, storing - firstAnswer, last.c_str());
     if (last.find("\tverified\t") == std::string::npos) ok = false;
-    perUnit.push_back(lineAt - plugged);
-    excess.push_back(lineAt - plugged - lineTime);
-    noticed.push_back(asked - firstAnswer);
-    started.push_back(storing - firstAnswer);
+    const double work = lineAt - asked;
+    if (u == 1) {
+      std::printf(
+          "  unit 1 (the program's start, not counted): line %.3f s after the start; its work "
+          "%.3f s = %+.1f %% over the line's time: %s\n",
+          lineAt - plugged, work, 100.0 * (work / workLineTime - 1), last.c_str());
+    } else {
+      const double wall = lineAt - pulled;
+      const double swap = asked - pulled;
+      std::printf(
+          "  unit %d: %.3f s from the pull before it to its line = swap %.3f s (unplugged %.3f, "
+          "first answer %.3f s after plugging in, noticed %.3f s after it) + work %.3f s, "
+          "%+.1f %% over the line's time; storing %.3f s after its first answer: %s\n",
+          u, wall, swap, plugged - pulled, firstAnswer - plugged, asked - firstAnswer, work,
+          100.0 * (work / workLineTime - 1), storing - firstAnswer, last.c_str());
+      excess.push_back(100.0 * (wall - swap - workLineTime) / workLineTime);
+      swaps.push_back(swap);
+      pluggedToLine.push_back(lineAt - plugged);
+      noticed.push_back(asked - firstAnswer);
+      started.push_back(storing - firstAnswer);
+    }
+    pulled = Now();
     ::kill(unitPid, SIGUSR1);
     std::this_thread::sleep_for(std::chrono::duration<double>(unplugged));
   }
@@ -141,17 +162,22 @@ int Run(const QString& cli, int units, double unplugged) {
   std::printf("\n");
 
   const std::string figure =
-      "dialset-cli store --plan, a unit at 9600 baud (plugged in to its line)";
+      "dialset-cli store --plan, a unit at 9600 baud: its wall time beyond the line's time and "
+      "the swap";
   const char* goal = "within 2 % of the line's time plus the swap";
-  if (perUnit.empty()) {
-    PrintRow(figure, "no unit stored", goal);
+  if (excess.empty()) {
+    PrintRow(figure, "no unit after the first stored", goal);
     return 1;
   }
-  char detail[160];
-  const Spread s = SpreadOf(perUnit);
-  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's time (%.3f s)%s",
-                100.0 * (s.median / lineTime - 1), lineTime, ok ? "" : "; NOT every unit verified");
-  PrintRow(figure, Describe(s, "s", "unit", 3) + detail, goal);
+  char detail[200];
+  std::snprintf(detail, sizeof detail, " of the line's %.3f s; swap %s%s", workLineTime,
+                Describe(SpreadOf(swaps), "s", "unit", 3).c_str(),
+                ok ? "" : "; NOT every unit verified");
+  PrintRow(figure, Describe(SpreadOf(excess), "%", "unit", 1) + detail, goal);
+  std::snprintf(detail, sizeof detail, "; %+.1f %% over the line's whole %.3f s",
+                100.0 * (SpreadOf(pluggedToLine).median / lineTime - 1), lineTime);
+  PrintRow("dialset-cli store --plan, a unit from its plugging in to its line",
+           Describe(SpreadOf(pluggedToLine), "s", "unit", 3) + detail, "");
   PrintRow("dialset-cli store --plan: a unit's first answer to the request for its records",
            Describe(SpreadOf(noticed), "s", "unit", 3), "within 1 s");
   PrintRow("dialset-cli store --plan: a unit's first answer to the start of its download",

@@ -1,16 +1,12 @@
 #include "report.h"
 
 #include <QBuffer>
-#include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
+#include "history/pdf_document.h"
 #include "history/unit_text.h"
 
 namespace dialset {
@@ -120,19 +116,10 @@ QByteArray ReportPdf(const StoredEvent& stored) {
   {
     QPdfWriter writer(&buffer);
     // The document adds its own margin of 2 cm when it prints.
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    writer.setTitle(QStringLiteral("DialSet commissioning report"));
-    writer.setCreator(QStringLiteral("DialSet"));
+    SetUpA4(writer, QStringLiteral("DialSet commissioning report"));
     QTextDocument document;
     document.setHtml(ReportHtml(stored));
-    // Latin text needs no shaping; without it the font's ligatures stay off,
-    // so "fi" stays two letters for whoever searches or copies the report.
-    QTextCursor all(&document);
-    all.select(QTextCursor::Document);
-    QTextCharFormat plain;
-    plain.setFontStyleStrategy(QFont::PreferNoShaping);
-    all.mergeCharFormat(plain);
+    WithoutShaping(document);
     document.print(&writer);
   }
   return pdf;
@@ -142,23 +129,14 @@ std::string ReportFileName(const StoredEvent& stored) {
   // No more than a field of the unit holds, whatever the history file says.
   constexpr size_t kLongestPart = 24;
   const auto part = [](const std::string& text) {
-    std::string kept;
-    for (const char c : text) {
-      const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_';
-      if (allowed && kept.size() < kLongestPart) kept += c;
-    }
-    return kept.empty() ? std::string() : kept + "-";
+    const std::string kept = FileNamePart(text, kLongestPart);
+    return kept.empty() ? kept : kept + "-";
   };
   return "report-" + part(stored.facility) + part(stored.room) + std::to_string(stored.id) + ".pdf";
 }
 
 std::string WriteReport(const StoredEvent& stored, const std::filesystem::path& path) {
-  QSaveFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  const QByteArray pdf = ReportPdf(stored);
-  if (file.write(pdf) != pdf.size() || !file.commit()) return file.errorString().toStdString();
-  return {};
+  return WriteWhole(path, ReportPdf(stored));
 }
 
 }  // namespace dialset

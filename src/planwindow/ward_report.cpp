@@ -3,16 +3,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
 
 #include "history/csv_export.h"
+#include "history/pdf_document.h"
 #include "history/report.h"
 #include "history/unit_text.h"
 
@@ -44,16 +41,6 @@ QString Verdict(const WardReportRoom& room) {
   if (room.state == RowState::Verified)
     verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
   return verdict;
-}
-
-// Latin text needs no shaping; without it the font's ligatures stay off, so
-// "fi" stays two letters for whoever searches or copies the report.
-void WithoutShaping(QTextDocument& document) {
-  QTextCursor all(&document);
-  all.select(QTextCursor::Document);
-  QTextCharFormat plain;
-  plain.setFontStyleStrategy(QFont::PreferNoShaping);
-  all.mergeCharFormat(plain);
 }
 
 // Millimetres as the writer's device pixels.
@@ -103,13 +90,6 @@ std::unique_ptr<QTextDocument> Laid(const QString& html, QPdfWriter& writer, con
   return document;
 }
 
-std::string WriteFile(const std::filesystem::path& path, const QByteArray& bytes) {
-  QSaveFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString().toStdString();
-  return {};
-}
-
 }  // namespace
 
 QString WardSummaryHtml(const WardReport& report) {
@@ -144,10 +124,7 @@ QByteArray WardReportPdf(const WardReport& report) {
   buffer.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&buffer);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    writer.setTitle(QStringLiteral("DialSet ward report"));
-    writer.setCreator(QStringLiteral("DialSet"));
+    SetUpA4(writer, QStringLiteral("DialSet ward report"));
     const QRectF page(QPointF(0, 0),
                       writer.pageLayout().paintRectPixels(writer.resolution()).size());
     const double margin = Pixels(writer, 20);
@@ -203,22 +180,17 @@ std::string WardReportCsv(const WardReport& report) {
 }
 
 std::string WriteWardReportPdf(const WardReport& report, const std::filesystem::path& path) {
-  return WriteFile(path, WardReportPdf(report));
+  return WriteWhole(path, WardReportPdf(report));
 }
 
 std::string WriteWardReportCsv(const WardReport& report, const std::filesystem::path& path) {
   const std::string csv = WardReportCsv(report);
-  return WriteFile(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())));
+  return WriteWhole(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())));
 }
 
 std::string WardReportFileName(const WardReport& report, const std::string& extension) {
   constexpr size_t kLongest = 40;
-  std::string kept;
-  for (const char c : report.planName) {
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                         (c >= '0' && c <= '9') || c == '-' || c == '_';
-    if (allowed && kept.size() < kLongest) kept += c;
-  }
+  const std::string kept = FileNamePart(report.planName, kLongest);
   return "ward-report" + (kept.empty() ? std::string() : "-" + kept) + "." + extension;
 }
 

@@ -4,7 +4,6 @@
 // the unit, SIGUSR2 plugs in the next one).
 #include <signal.h>
 
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "history/history_store.h"
 #include "palettes/palette_fixtures.h"
 #include "pty_support.h"
+#include "running_cli.h"
 
 namespace dialset::test {
 namespace {
@@ -22,52 +22,21 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Generous: a store takes a few seconds, a look at the unit one or two, and
-// the machine may be loaded.
-constexpr auto kLineLimit = std::chrono::seconds(90);
-
 class BatchLoopPtyTest : public PtyTest {
  protected:
   BatchLoopPtyTest() : PtyTest("dialset_batch") {}
 
   void TearDown() override {
-    if (cli_.state() != QProcess::NotRunning) {
-      cli_.kill();
-      cli_.waitForFinished(5000);
-    }
+    cli_.Kill();
     PtyTest::TearDown();
   }
 
   void StartBatch() {
     std::ofstream(folder_ / "ward.palette", std::ios::binary) << kFilledLine;
-    cli_.setWorkingDirectory(QString::fromStdString(folder_.string()));
-    cli_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cli_.start(DIALSET_CLI_PATH, {"store", "--port", "COM1", "ward.palette", "--each-unit"});
-    ASSERT_TRUE(cli_.waitForStarted(10000));
+    ASSERT_TRUE(cli_.Start(folder_, {"store", "--port", "COM1", "ward.palette", "--each-unit"}));
   }
 
-  // The lines printed so far, after waiting until there are `count` or the
-  // limit has passed.
-  std::vector<std::string> AwaitLines(size_t count) {
-    const auto giveUp = Clock::now() + kLineLimit;
-    for (;;) {
-      const std::vector<std::string> lines = Lines();
-      if (lines.size() >= count || cli_.state() == QProcess::NotRunning || Clock::now() >= giveUp)
-        return lines;
-      cli_.waitForReadyRead(200);
-    }
-  }
-
-  std::vector<std::string> Lines() {
-    printed_ += cli_.readAllStandardOutput().toStdString();
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = printed_.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(printed_.substr(start, end - start));
-    return lines;
-  }
-
-  void Signal(int signal) {
+  void SignalUnit(int signal) {
     ASSERT_EQ(::kill(static_cast<pid_t>(dialsim_->ProcessId()), signal), 0);
   }
 
@@ -81,7 +50,7 @@ class BatchLoopPtyTest : public PtyTest {
   // Waits until the batch has read the unit `count` more times.
   bool AwaitReads(size_t count) const {
     const size_t target = ReadsReceived() + count;
-    const auto giveUp = Clock::now() + kLineLimit;
+    const auto giveUp = Clock::now() + RunningCli::kLineLimit;
     while (ReadsReceived() < target && Clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return ReadsReceived() >= target;
@@ -91,8 +60,7 @@ class BatchLoopPtyTest : public PtyTest {
     return sim::LoadDeviceRecords(dialsim_->StatePath());
   }
 
-  QProcess cli_;
-  std::string printed_;
+  RunningCli cli_;
 };
 
 bool Verified(const std::string& line) {
@@ -103,7 +71,7 @@ TEST_F(BatchLoopPtyTest, EveryUnitSwappedInIsStoredOnceWhateverTheUnplugTime) {
   StartDialsim();
   StartBatch();
 
-  ASSERT_EQ(AwaitLines(1).size(), 1u) << printed_;
+  ASSERT_EQ(cli_.AwaitLines(1).size(), 1u) << cli_.Printed();
   const auto stored = UnitHolds();
   ASSERT_TRUE(stored.has_value());
   // Every unit plugged in holds other records than the file's until stored.
@@ -120,12 +88,12 @@ TEST_F(BatchLoopPtyTest, EveryUnitSwappedInIsStoredOnceWhateverTheUnplugTime) {
   size_t units = 1;
   for (const Swap& swap : swaps) {
     SCOPED_TRACE("unplugged for " + std::to_string(swap.unplugSeconds) + " s");
-    Signal(SIGUSR1);
+    SignalUnit(SIGUSR1);
     std::this_thread::sleep_for(std::chrono::duration<double>(swap.unplugSeconds));
-    Signal(SIGUSR2);
+    SignalUnit(SIGUSR2);
     ++units;
-    const auto lines = AwaitLines(units);
-    ASSERT_EQ(lines.size(), units) << printed_;
+    const auto lines = cli_.AwaitLines(units);
+    ASSERT_EQ(lines.size(), units) << cli_.Printed();
     EXPECT_TRUE(Verified(lines.back())) << lines.back();
     EXPECT_EQ(UnitHolds(), stored);
   }
@@ -134,12 +102,11 @@ TEST_F(BatchLoopPtyTest, EveryUnitSwappedInIsStoredOnceWhateverTheUnplugTime) {
   // stores it again.
   ASSERT_TRUE(AwaitReads(3)) << "the batch stopped looking at the unit";
 
-  ::kill(static_cast<pid_t>(cli_.processId()), SIGINT);
-  ASSERT_TRUE(cli_.waitForFinished(30000));
-  EXPECT_EQ(cli_.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(cli_.exitCode(), 0);
-  const auto lines = Lines();
-  EXPECT_EQ(lines.size(), units) << printed_;
+  ASSERT_TRUE(cli_.Signal(SIGINT));
+  ASSERT_TRUE(cli_.AwaitEnd(std::chrono::seconds(30))) << "ended by its own hand";
+  EXPECT_EQ(cli_.ExitCode(), 0);
+  const auto lines = cli_.Lines();
+  EXPECT_EQ(lines.size(), units) << cli_.Printed();
   for (const auto& line : lines) EXPECT_TRUE(Verified(line)) << line;
 
   // One download for each unit, and one store in the history for each.
@@ -160,17 +127,16 @@ TEST_F(BatchLoopPtyTest, AUnitThatFailedIsNotRetriedWhileItStaysPluggedIn) {
   StartDialsim({"--fault", "other-version"});
   StartBatch();
 
-  const auto first = AwaitLines(1);
-  ASSERT_EQ(first.size(), 1u) << printed_;
+  const auto first = cli_.AwaitLines(1);
+  ASSERT_EQ(first.size(), 1u) << cli_.Printed();
   EXPECT_NE(first[0].find("\tFAILED: another version"), std::string::npos) << first[0];
 
   ASSERT_TRUE(AwaitReads(3)) << "the batch stopped looking at the unit";
 
-  ::kill(static_cast<pid_t>(cli_.processId()), SIGINT);
-  ASSERT_TRUE(cli_.waitForFinished(30000));
-  EXPECT_EQ(cli_.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(cli_.exitCode(), 1);  // a unit of the batch failed
-  EXPECT_EQ(Lines().size(), 1u) << printed_;
+  ASSERT_TRUE(cli_.Signal(SIGINT));
+  ASSERT_TRUE(cli_.AwaitEnd(std::chrono::seconds(30))) << "ended by its own hand";
+  EXPECT_EQ(cli_.ExitCode(), 1);  // a unit of the batch failed
+  EXPECT_EQ(cli_.Lines().size(), 1u) << cli_.Printed();
   EXPECT_EQ(dialsim_->Received().find('<'), std::string::npos);
 }
 

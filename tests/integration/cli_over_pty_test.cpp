@@ -18,6 +18,7 @@
 #include "palettes/palette_fixtures.h"
 #include "palettes/palette_record.h"
 #include "plan/config_json.h"
+#include "running_cli.h"
 
 namespace dialset::test {
 namespace {
@@ -246,40 +247,20 @@ TEST_F(CliOverPtyTest, PortsTellsWhereEveryComLeads) {
   EXPECT_NE(ports.out.find("\n  COM24 \u2192 "), std::string::npos) << ports.out;
 }
 
-// Lines of the running batch, read as they come, until `count` or the limit.
-std::vector<std::string> AwaitLines(QProcess& cli, std::string& buffer, size_t count) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  std::vector<std::string> lines;
-  while (std::chrono::steady_clock::now() < giveUp) {
-    cli.waitForReadyRead(200);
-    buffer += cli.readAllStandardOutput().toStdString();
-    lines.clear();
-    size_t start = 0;
-    for (size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(buffer.substr(start, end - start));
-    if (lines.size() >= count || cli.state() == QProcess::NotRunning) break;
-  }
-  return lines;
-}
-
 TEST_F(CliOverPtyTest, EachUnitStoresEveryUnitThatIsPluggedInUntilCtrlC) {
   StartDialsim();
   WriteFile("ward.palette", kFilledLine);
 
-  QProcess cli;
-  cli.setWorkingDirectory(QString::fromStdString(folder_.string()));
-  cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  cli.start(DIALSET_CLI_PATH, {"store", "--port", "COM1", "ward.palette", "--each-unit"});
-  ASSERT_TRUE(cli.waitForStarted(10000));
-  std::string buffer;
+  RunningCli cli;
+  ASSERT_TRUE(cli.Start(folder_, {"store", "--port", "COM1", "ward.palette", "--each-unit"}));
 
-  ASSERT_EQ(AwaitLines(cli, buffer, 1).size(), 1u) << buffer;
+  ASSERT_EQ(cli.AwaitLines(1).size(), 1u) << cli.Printed();
   // Unplugged, and the next unit (starting from its defaults) plugged in.
   ASSERT_TRUE(dialsim_->Stop());
   fs::remove(dialsim_->StatePath());
   StartDialsim();
-  const auto lines = AwaitLines(cli, buffer, 2);
-  ASSERT_EQ(lines.size(), 2u) << buffer;
+  const auto lines = cli.AwaitLines(2);
+  ASSERT_EQ(lines.size(), 2u) << cli.Printed();
   for (const auto& line : lines) {
     EXPECT_NE(line.find("\tserial SN-2024/07#A\troom 0123456789\tverified"), std::string::npos)
         << line;
@@ -287,13 +268,11 @@ TEST_F(CliOverPtyTest, EachUnitStoresEveryUnitThatIsPluggedInUntilCtrlC) {
   // The second unit holds the palette too.
   EXPECT_TRUE(sim::LoadDeviceRecords(dialsim_->StatePath()).has_value());
 
-  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
-  ASSERT_TRUE(cli.waitForFinished(30000));
+  ASSERT_TRUE(cli.Signal(SIGINT));
   // Ended by its own hand, not killed by the signal.
-  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(cli.exitCode(), 0);
-  buffer += cli.readAllStandardOutput().toStdString();
-  EXPECT_EQ(AwaitLines(cli, buffer, 3).size(), 2u) << "no third store: " << buffer;
+  ASSERT_TRUE(cli.AwaitEnd(std::chrono::seconds(30)));
+  EXPECT_EQ(cli.ExitCode(), 0);
+  EXPECT_EQ(cli.Lines().size(), 2u) << "no third store: " << cli.Printed();
 
   // Each unit's store is in the history, as the window keeps one.
   const std::vector<StoredEvent> events = HistoryIn(folder_);

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <QDate>
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -16,16 +15,13 @@
 #include "palettes/palette_record.h"
 #include "plan/plan_file.h"
 #include "plan/plan_ledger.h"
+#include "running_cli.h"
 
 namespace dialset::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// Generous: a store takes a few seconds, a look at the unit one or two, and
-// the machine may be loaded.
-constexpr auto kLineLimit = std::chrono::seconds(90);
 
 // The template of every room: the start-up values with the call button's
 // numbers and a facility of its own.
@@ -83,10 +79,7 @@ class PlanStorePtyTest : public CliPtyTest {
   PlanStorePtyTest() : CliPtyTest("dialset_plan") {}
 
   void TearDown() override {
-    if (cli_.state() != QProcess::NotRunning) {
-      cli_.kill();
-      cli_.waitForFinished(5000);
-    }
+    cli_.Kill();
     CliPtyTest::TearDown();
   }
 
@@ -125,39 +118,9 @@ class PlanStorePtyTest : public CliPtyTest {
   }
 
   void StartPlan(const QStringList& extra = {}) {
-    printed_.clear();
-    cli_.setWorkingDirectory(QString::fromStdString(folder_.string()));
-    cli_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cli_.start(DIALSET_CLI_PATH, QStringList{"store", "--port", "COM1", "--plan", "ward.csv",
-                                             "--template", "palette_3", "--each-unit"} +
-                                     extra);
-    ASSERT_TRUE(cli_.waitForStarted(10000));
-  }
-
-  std::vector<std::string> AwaitLines(size_t count) {
-    const auto giveUp = Clock::now() + kLineLimit;
-    for (;;) {
-      const std::vector<std::string> lines = Lines();
-      if (lines.size() >= count || cli_.state() == QProcess::NotRunning || Clock::now() >= giveUp)
-        return lines;
-      cli_.waitForReadyRead(200);
-    }
-  }
-
-  std::vector<std::string> Lines() {
-    printed_ += cli_.readAllStandardOutput().toStdString();
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = printed_.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(printed_.substr(start, end - start));
-    return lines;
-  }
-
-  bool AwaitEnd() {
-    if (!cli_.waitForFinished(static_cast<int>(kLineLimit / std::chrono::milliseconds(1))))
-      return false;
-    Lines();
-    return cli_.exitStatus() == QProcess::NormalExit;
+    ASSERT_TRUE(cli_.Start(folder_, QStringList{"store", "--port", "COM1", "--plan", "ward.csv",
+                                                "--template", "palette_3", "--each-unit"} +
+                                        extra));
   }
 
   // The plan's rows as the history keeps them.
@@ -170,8 +133,7 @@ class PlanStorePtyTest : public CliPtyTest {
     return ledger.Rows();
   }
 
-  QProcess cli_;
-  std::string printed_;
+  RunningCli cli_;
   std::vector<sim::DeviceRecords> held_;  // what each unit held when it was pulled
 };
 
@@ -197,8 +159,8 @@ TEST_F(PlanStorePtyTest, TwelveRoomsEachIntoItsOwnUnitWhateverTheUnplugTime) {
   StartPlan();
   for (int unit = 1; unit <= kRooms; ++unit) {
     SCOPED_TRACE("unit " + std::to_string(unit));
-    const auto lines = AwaitLines(static_cast<size_t>(unit));
-    ASSERT_EQ(lines.size(), static_cast<size_t>(unit)) << printed_;
+    const auto lines = cli_.AwaitLines(static_cast<size_t>(unit));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(unit)) << cli_.Printed();
     EXPECT_TRUE(EndsWith(lines.back(), LineEnd(unit, kRooms - unit, kRooms))) << lines.back();
     Unplug();
     if (unit == kRooms) break;
@@ -207,9 +169,9 @@ TEST_F(PlanStorePtyTest, TwelveRoomsEachIntoItsOwnUnitWhateverTheUnplugTime) {
     PlugIn(unit + 1, quick);
   }
   // Every room verified: the program ends by itself.
-  ASSERT_TRUE(AwaitEnd()) << printed_;
-  EXPECT_EQ(cli_.exitCode(), 0);
-  EXPECT_EQ(Lines().size(), static_cast<size_t>(kRooms)) << printed_;
+  ASSERT_TRUE(cli_.AwaitEnd()) << cli_.Printed();
+  EXPECT_EQ(cli_.ExitCode(), 0);
+  EXPECT_EQ(cli_.Lines().size(), static_cast<size_t>(kRooms)) << cli_.Printed();
 
   ASSERT_EQ(held_.size(), static_cast<size_t>(kRooms));
   for (int unit = 1; unit <= kRooms; ++unit)
@@ -247,23 +209,24 @@ TEST_F(PlanStorePtyTest, KilledInTheMiddleOfARoomItTakesUpThatRoom) {
   PlugIn(1, quick);
   StartPlan();
   for (int unit = 1; unit <= 4; ++unit) {
-    ASSERT_EQ(AwaitLines(static_cast<size_t>(unit)).size(), static_cast<size_t>(unit)) << printed_;
+    ASSERT_EQ(cli_.AwaitLines(static_cast<size_t>(unit)).size(), static_cast<size_t>(unit))
+        << cli_.Printed();
     Unplug();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The fifth unit takes its time, so the store is caught half-way.
     PlugIn(unit + 1, unit == 4 ? QStringList{"--baud-pace"} : quick);
   }
   // The download of room 105 has begun: some records are in the unit.
-  const auto giveUp = Clock::now() + kLineLimit;
+  const auto giveUp = Clock::now() + RunningCli::kLineLimit;
   while (Clock::now() < giveUp) {
     const std::string received = dialsim_->Received();
     const size_t download = received.find('<');
     if (download != std::string::npos && received.size() > download + 3 * 24) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_EQ(::kill(static_cast<pid_t>(cli_.processId()), SIGKILL), 0);
-  ASSERT_TRUE(cli_.waitForFinished(10000));
-  EXPECT_EQ(Lines().size(), 4u) << printed_;
+  ASSERT_TRUE(cli_.Signal(SIGKILL));
+  ASSERT_TRUE(cli_.AwaitStop(std::chrono::seconds(10)));
+  EXPECT_EQ(cli_.Lines().size(), 4u) << cli_.Printed();
   const auto before = PlanRows();
   ASSERT_EQ(before.size(), static_cast<size_t>(kRooms));
   for (int r = 0; r < 4; ++r) EXPECT_EQ(before[r].state, RowState::Verified) << before[r].room;
@@ -273,18 +236,18 @@ TEST_F(PlanStorePtyTest, KilledInTheMiddleOfARoomItTakesUpThatRoom) {
 
   // Started again with unit 5 still on the line.
   StartPlan();
-  auto lines = AwaitLines(1);
-  ASSERT_EQ(lines.size(), 1u) << printed_;
+  auto lines = cli_.AwaitLines(1);
+  ASSERT_EQ(lines.size(), 1u) << cli_.Printed();
   EXPECT_TRUE(EndsWith(lines[0], LineEnd(5, 1, kRooms))) << lines[0];
   Unplug();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   PlugIn(6, quick);
-  lines = AwaitLines(2);
-  ASSERT_EQ(lines.size(), 2u) << printed_;
+  lines = cli_.AwaitLines(2);
+  ASSERT_EQ(lines.size(), 2u) << cli_.Printed();
   EXPECT_TRUE(EndsWith(lines[1], LineEnd(6, 0, kRooms))) << lines[1];
   Unplug();
-  ASSERT_TRUE(AwaitEnd()) << printed_;
-  EXPECT_EQ(cli_.exitCode(), 0);
+  ASSERT_TRUE(cli_.AwaitEnd()) << cli_.Printed();
+  EXPECT_EQ(cli_.ExitCode(), 0);
 
   ASSERT_EQ(held_.size(), static_cast<size_t>(kRooms));
   for (int unit = 1; unit <= kRooms; ++unit)
@@ -306,14 +269,14 @@ TEST_F(PlanStorePtyTest, AUnitThatHoldsAVerifiedRoomIsReportedNotStored) {
   const QStringList quick{"--gap", "5"};
   PlugIn(1, quick);
   StartPlan();
-  ASSERT_EQ(AwaitLines(1).size(), 1u) << printed_;
+  ASSERT_EQ(cli_.AwaitLines(1).size(), 1u) << cli_.Printed();
   Unplug();
   // The same unit back on the line, after a look found none.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   ASSERT_TRUE(sim::SaveDeviceRecords(dialsim_->StatePath(), held_.back()));
   StartDialsim(quick);
-  auto lines = AwaitLines(2);
-  ASSERT_EQ(lines.size(), 2u) << printed_;
+  auto lines = cli_.AwaitLines(2);
+  ASSERT_EQ(lines.size(), 2u) << cli_.Printed();
   EXPECT_NE(lines[1].find("\troom 101\tserial SN-101\talready verified (row 2): not stored again"
                           "\t1 room left"),
             std::string::npos)
@@ -321,12 +284,12 @@ TEST_F(PlanStorePtyTest, AUnitThatHoldsAVerifiedRoomIsReportedNotStored) {
   Unplug();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   PlugIn(2, quick);
-  lines = AwaitLines(3);
-  ASSERT_EQ(lines.size(), 3u) << printed_;
+  lines = cli_.AwaitLines(3);
+  ASSERT_EQ(lines.size(), 3u) << cli_.Printed();
   EXPECT_TRUE(EndsWith(lines[2], LineEnd(2, 0, 2))) << lines[2];
   Unplug();
-  ASSERT_TRUE(AwaitEnd()) << printed_;
-  EXPECT_EQ(cli_.exitCode(), 0);
+  ASSERT_TRUE(cli_.AwaitEnd()) << cli_.Printed();
+  EXPECT_EQ(cli_.ExitCode(), 0);
   // The unit stored once, and the one brought back left as it was.
   EXPECT_EQ(held_[1], Expected(1));
   EXPECT_EQ(held_[2], Expected(2));

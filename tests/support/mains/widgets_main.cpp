@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
-// The real window needs a widget application: one for all tests.
+// One widget application for all tests of a program with windows, reports or
+// icons (they lay out text with the fonts of a GUI application); offscreen
+// unless told otherwise.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
