@@ -6,7 +6,7 @@
 #include "model/console_text.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
-#include "model/value_gate.h"
+#include "plan/kept_serial.h"
 #include "plan/plan_file.h"
 #include "plan/plan_follower.h"
 #include "plan/plan_ledger.h"
@@ -112,26 +112,14 @@ class PlanRun {
     const PlanRow* row = RowToStore();
     if (!row) return Step::NoRowLeft;
 
-    // A row without a serial number keeps the unit's: a value from the
-    // unit, so it passes the gate as a typed one would.
     std::optional<std::string> keptSerial;
     if (row->serial.empty()) {
-      const Field& serialField = FieldOf(UnitField(UnitMember::SerialNr));
-      if (const auto refusal = RefusedText(serialField, unitSerial)) {
-        Print(out_, PlanLine(row->room, unitSerial,
-                             "FAILED: the unit's serial number cannot be kept: " +
-                                 RefusalText(*refusal, "SerialNr"),
-                             ledger_.RowsLeft()));
+      const KeptSerial kept = KeepUnitSerial(plan_, ledger_, row->number, unitSerial);
+      if (!kept.problem.empty()) {
+        Print(out_, PlanLine(row->room, unitSerial, "FAILED: " + kept.problem, ledger_.RowsLeft()));
         return Step::Refused;
       }
-      // Kept, it must not make a serial number twice in the ward.
-      if (const std::string owner = SerialOwner(unitSerial, row->number); !owner.empty()) {
-        Print(out_,
-              PlanLine(row->room, unitSerial, "FAILED: the unit's serial number is " + owner + "'s",
-                       ledger_.RowsLeft()));
-        return Step::Refused;
-      }
-      keptSerial = unitSerial;
+      keptSerial = kept.serial;
     }
     const UnitConfiguration green = RowConfiguration(plan_, *row, Today(), keptSerial);
     const RowState before = ledger_.Row(row->number).value_or(RowStatus{}).state;
@@ -155,19 +143,6 @@ class PlanRun {
     }
     Print(out_, PlanLine(row->room, green.SerialNr, verdict, ledger_.RowsLeft()));
     return outcome == DeviceOutcome::Done ? Step::Stored : Step::Failed;
-  }
-
-  // The room (and its row) that gives or was verified with `serial`, other
-  // than row `except`; empty when none does.
-  std::string SerialOwner(const std::string& serial, int except) {
-    if (serial.empty()) return {};
-    for (const PlanRow& row : plan_.rows)
-      if (row.number != except && row.serial == serial)
-        return "room " + row.room + " (row " + std::to_string(row.number) + ")";
-    for (const RowStatus& row : ledger_.Rows())
-      if (row.number != except && row.state == RowState::Verified && row.serial == serial)
-        return "room " + row.room + " (row " + std::to_string(row.number) + ")";
-    return {};
   }
 
   int OneUnit() {

@@ -11,14 +11,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <map>
+#include <utility>
 #include <variant>
 
+#include "history/technician_prompt.h"
 #include "history/unit_text.h"
 #include "model/parameter_list.h"
 #include "model/technician.h"
+#include "plan/kept_serial.h"
 #include "planwindow/plan_panel_memory.h"
 #include "planwindow/ward_report.h"
-#include "history/technician_prompt.h"
 
 namespace dialset {
 
@@ -414,6 +416,11 @@ bool PlanPanel::ChooseRow(int number) {
   // The installation date stays as the Green Area holds it: today's.
   const UnitConfiguration green = deps_.screen.ReadArea(Area::Green);
   UnitConfiguration config = RowConfiguration(*plan_, *row, Today());
+  // A row without a serial number keeps the unit's, which only a READ of
+  // the unit tells: never the template's, which would go into every unit.
+  keepsUnitSerial_ = row->serial.empty();
+  unitSerialTaken_ = false;
+  if (keepsUnitSerial_) config.SerialNr.clear();
   config.YearIndex = green.YearIndex;
   config.MonthIndex = green.MonthIndex;
   config.DateIndex = green.DateIndex;
@@ -423,10 +430,58 @@ bool PlanPanel::ChooseRow(int number) {
   chosenSerial_ = held.SerialNr;
   follower_->Follow(plan_->uuid, number, config.SerialNr);
   Refresh();
-  Say(QStringLiteral("Room %1 (row %2) is in the Green Area: press STORE into Device.")
-          .arg(room)
-          .arg(number));
+  if (keepsUnitSerial_)
+    Say(QStringLiteral("Room %1 (row %2) is in the Green Area and keeps the unit's own serial "
+                       "number: press READ from Device with the unit plugged in, then STORE "
+                       "into Device.")
+            .arg(room)
+            .arg(number));
+  else
+    Say(QStringLiteral("Room %1 (row %2) is in the Green Area: press STORE into Device.")
+            .arg(room)
+            .arg(number));
   return true;
+}
+
+void PlanPanel::TakeUnitSerial(const std::vector<std::string>& records) {
+  const std::optional<int> chosen = ChosenRow();
+  const PlanRow* row = chosen ? FindRow(*plan_, *chosen) : nullptr;
+  if (!row || !keepsUnitSerial_ || !ledger_) return;
+  ParameterList list;
+  for (size_t n = 0; n < records.size() && n < static_cast<size_t>(kRecordCount); ++n)
+    list[static_cast<int>(n) + 1] = records[n];
+  const UnitConfiguration unit = UnpackToYellowArea(list);
+  const std::string unitRoom = WithoutPadding(unit.RoomNr);
+  const std::string unitSerial = WithoutPadding(unit.SerialNr);
+  // The unit just stored, still on the line, is not the next room's.
+  if (const auto held = ledger_->VerifiedRowHeldBy(unitRoom, unitSerial);
+      held && held->number != row->number) {
+    Say(QStringLiteral("The unit read holds room %1 (row %2), verified already: plug in the unit "
+                       "for room %3 and READ it.")
+            .arg(UnitText(held->room))
+            .arg(held->number)
+            .arg(UnitText(row->room)));
+    return;
+  }
+  const KeptSerial kept = KeepUnitSerial(*plan_, *ledger_, row->number, unit.SerialNr);
+  if (!kept.problem.empty()) {
+    Say(QStringLiteral("Room %1 cannot keep the unit's serial number: %2. Give the row a serial "
+                       "number in the plan.")
+            .arg(UnitText(row->room))
+            .arg(UnitText(kept.problem)));
+    return;
+  }
+  UnitConfiguration green = deps_.screen.ReadArea(Area::Green);
+  green.SerialNr = kept.serial;
+  deps_.screen.WriteArea(Area::Green, green);
+  chosenSerial_ = AsTheUnitHoldsIt(green).SerialNr;
+  unitSerialTaken_ = true;
+  follower_->Follow(plan_->uuid, row->number, kept.serial);
+  Say(QStringLiteral("Room %1 (row %2) keeps the unit's serial number %3: press STORE into "
+                     "Device.")
+          .arg(UnitText(row->room))
+          .arg(row->number)
+          .arg(UnitText(kept.serial)));
 }
 
 void PlanPanel::SkipRow(int number) {
@@ -458,8 +513,24 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
   try {
     if (const auto* started = std::get_if<e::Started>(&event)) {
       commandRunning_ = true;
+      running_ = started->command;
+      unitRecords_.clear();
       storeFollowed_ = started->command == DeviceCommandKind::Store && ChosenRow().has_value();
+      if (storeFollowed_ && keepsUnitSerial_ && !unitSerialTaken_) {
+        // Stored now, the unit would lose its serial number: not the room's
+        // store. The row stays chosen, waiting for a READ.
+        storeFollowed_ = false;
+        resumeRow_ = ChosenRow();
+        follower_->Stop();
+        Say(QStringLiteral("Room %1 keeps the unit's own serial number, and no unit was read since "
+                           "it was chosen: this STORE is not counted for the plan. READ from "
+                           "Device, then STORE into Device.")
+                .arg(UnitText(chosenRoom_)));
+      }
       UpdateButtons();
+    } else if (const auto* received = std::get_if<e::RecordsReceived>(&event);
+               received && running_ == DeviceCommandKind::Read) {
+      unitRecords_ = received->records;
     } else if (const auto* sent = std::get_if<e::RecordsSent>(&event); sent && storeFollowed_) {
       // The Green Area was changed after the row filled it: what goes to the
       // unit is not that room, and the plan does not count it.
@@ -478,11 +549,27 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
     if (follower_) follower_->OnCommandEvent(event);
     if (const auto* ended = std::get_if<e::Ended>(&event)) {
       const bool followed = storeFollowed_ && ended->command == DeviceCommandKind::Store;
+      // A READ of the unit for a row that keeps the unit's serial number.
+      std::vector<std::string> unitRead;
+      if (ended->command == DeviceCommandKind::Read && ended->outcome == DeviceOutcome::Done &&
+          unitRecords_.size() >= static_cast<size_t>(kRecordCount))
+        unitRead = std::move(unitRecords_);
+      const std::optional<int> resume = std::exchange(resumeRow_, std::nullopt);
       storeFollowed_ = false;
       commandRunning_ = false;
       // The command is still ending: the Green Area changes after it.
       QMetaObject::invokeMethod(
-          this, [this, followed] { followed ? AfterStore() : Refresh(); }, Qt::QueuedConnection);
+          this,
+          [this, followed, unitRead = std::move(unitRead), resume] {
+            if (resume && plan_) follower_->Follow(plan_->uuid, *resume, {});
+            if (followed) {
+              AfterStore();
+            } else {
+              Refresh();
+              if (!unitRead.empty()) TakeUnitSerial(unitRead);
+            }
+          },
+          Qt::QueuedConnection);
     }
   } catch (...) {
     // Following the plan never changes a command.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/history_recorder.h"
 #include "history/history_store.h"
@@ -92,6 +93,8 @@ class PlanPanel : public QWidget {
   class Listener;
   void OnCommandEvent(const CommandEvent& event);
   void AfterStore();
+  // The chosen row keeps the serial number of the unit just read (its records).
+  void TakeUnitSerial(const std::vector<std::string>& records);
   void ChooseNextWaiting();
   void ShowProblems();
   void UpdateButtons();
@@ -113,6 +116,15 @@ class PlanPanel : public QWidget {
   // What the chosen row's records carry, to tell an edited Green Area apart.
   std::string chosenRoom_;
   std::string chosenSerial_;
+  // The chosen row gives no serial number: it keeps the unit's, taken from a
+  // READ after the row was chosen.
+  bool keepsUnitSerial_ = false;
+  bool unitSerialTaken_ = false;
+  // The command now running, and the records a READ received.
+  DeviceCommandKind running_ = DeviceCommandKind::Read;
+  std::vector<std::string> unitRecords_;
+  // The row a STORE not counted for it stopped following, followed again after.
+  std::optional<int> resumeRow_;
 
   QLabel* name_ = nullptr;
   QLabel* problemsSay_ = nullptr;

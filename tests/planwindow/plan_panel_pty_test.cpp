@@ -269,5 +269,50 @@ TEST_F(PlanPanelPtyTest, AStoreOfAnEditedRoomNumberIsNotCountedForTheRow) {
   EXPECT_TRUE(panel.findChild<QLabel*>("LabelPlanNow")->text().contains("not counted"));
 }
 
+// A room without a serial number in the plan keeps the unit's own: READ
+// from Device gives it to the Green Area, and the unit keeps it through the
+// STORE, the row verified with it.
+TEST_F(PlanPanelPtyTest, ARoomWithoutASerialNumberKeepsTheUnitsOwnThroughReadAndStore) {
+  std::ofstream(folder_ / "keep.csv", std::ios::binary) << "RoomNr,SerialNr\r\n204,\r\n";
+  // The unit on the line comes with a serial number of its own.
+  const std::string unitSerial = "UNIT-5";
+  UnitConfiguration fresh = GreenAreaDefaults({2010, 1, 1});
+  fresh.SerialNr = unitSerial;
+  ParameterList held;
+  PackParameterList(fresh, held);
+  sim::DeviceRecords records;
+  for (int n = 1; n <= kRecordCount; ++n) records[n - 1] = held[n];
+  ASSERT_TRUE(dialsim_->Stop());
+  ASSERT_TRUE(sim::SaveDeviceRecords(dialsim_->StatePath(), records));
+  std::string error;
+  ASSERT_TRUE(dialsim_->Start({"--gap", "150"}, error)) << error;
+
+  ProgramRun run(folder_);
+  PlanPanel& panel = run.OpenPanel();
+  ASSERT_TRUE(panel.OpenPlan(folder_ / "keep.csv", "palette_3"));
+  ASSERT_TRUE(panel.ChooseRow(2));
+  auto* serial = run.window.findChild<QLineEdit*>("TxtNewSerialNr");
+  EXPECT_EQ(serial->text(), QString());
+  run.window.findChild<QPushButton*>("CmdReadDevice")->click();
+  Settle();
+  EXPECT_EQ(serial->text().toStdString(), unitSerial);
+  run.window.findChild<QPushButton*>("CmdStoreNextValues")->click();
+  Settle();
+  ASSERT_FALSE(run.shown.empty());
+  EXPECT_EQ(run.shown.back(), "Verify|  VERIFY SUCEEDED !  ");
+
+  ParameterList stored;
+  const std::vector<std::string> after = UnitHolds();
+  ASSERT_EQ(after.size(), static_cast<size_t>(kRecordCount));
+  for (int n = 1; n <= kRecordCount; ++n) stored[n] = after[n - 1];
+  const UnitConfiguration unit = UnpackToYellowArea(stored);
+  EXPECT_EQ(WithoutPadding(unit.RoomNr), "204");
+  EXPECT_EQ(WithoutPadding(unit.SerialNr), unitSerial) << "the unit keeps its serial number";
+  const std::vector<RowStatus> rows = panel.Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].state, RowState::Verified);
+  EXPECT_EQ(rows[0].serial, unitSerial);
+}
+
 }  // namespace
 }  // namespace dialset::test

@@ -17,8 +17,10 @@
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "model/defaults.h"
+#include "model/parameter_list.h"
 #include "palettes/palette_file.h"
 #include "palettes/palette_record.h"
+#include "plan/plan_ledger.h"
 #include "planwindow/plan_panel_memory.h"
 #include "support/recording_screen.h"
 
@@ -153,6 +155,102 @@ TEST_F(PlanPanelTest, AVerifiedRoomIsStoredAgainOnlyAfterAYes) {
   EXPECT_TRUE(panel->ChooseRow(2));
   EXPECT_EQ(screen_.green.RoomNr, "201");
   EXPECT_EQ(panel->Rows()[0].state, RowState::Waiting);
+}
+
+// A device command as the panel hears it: started, the records a READ
+// received, ended; then what the panel does once the command is over.
+void HearCommand(PlanPanel& panel, DeviceCommandKind command, DeviceOutcome outcome,
+                 const std::vector<std::string>& received = {}) {
+  namespace e = command_event;
+  panel.Follower().OnCommandEvent(e::Started{command});
+  if (!received.empty()) panel.Follower().OnCommandEvent(e::RecordsReceived{received});
+  panel.Follower().OnCommandEvent(e::Ended{command, outcome, {}, {}});
+  QCoreApplication::processEvents();
+}
+
+// The records of a unit holding this room and serial number.
+std::vector<std::string> UnitRecords(const std::string& room, const std::string& serial) {
+  UnitConfiguration unit = GreenAreaDefaults({2010, 1, 1});
+  unit.RoomNr = room;
+  unit.SerialNr = serial;
+  ParameterList list;
+  PackParameterList(unit, list);
+  std::vector<std::string> records;
+  for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
+  return records;
+}
+
+// A row without a serial number keeps the unit's: never the template's (it
+// would go into every unit), and only from a READ of a unit after the row
+// was chosen that may keep it.
+TEST_F(PlanPanelTest, ARowWithoutASerialNumberKeepsTheSerialNumberOfTheUnitReadForIt) {
+  UnitConfiguration templ = GreenAreaDefaults(kToday);
+  templ.SerialNr = "TPL-9";
+  ASSERT_FALSE(WritePaletteFile(Folder(), 3, FormatPaletteRecord(templ)).has_value());
+  WritePlan("RoomNr,SerialNr\r\n201,\r\n202,SN-2\r\n203,SN-3\r\n");
+  auto panel = MakePanel();
+  ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  ASSERT_TRUE(panel->ChooseRow(2));
+  EXPECT_EQ(screen_.green.RoomNr, "201");
+  EXPECT_EQ(screen_.green.SerialNr, "") << "never the template's";
+  auto* now = panel->findChild<QLabel*>("LabelPlanNow");
+  ASSERT_NE(now, nullptr);
+  EXPECT_TRUE(now->text().contains("READ from Device")) << now->text().toStdString();
+
+  // A STORE before any READ would take the unit's serial number away: it is
+  // not the room's, and the row stays waiting and chosen.
+  HearCommand(*panel, DeviceCommandKind::Store, DeviceOutcome::Done);
+  EXPECT_EQ(panel->Rows()[0].state, RowState::Waiting);
+  EXPECT_EQ(panel->ChosenRow(), 2);
+  EXPECT_TRUE(now->text().contains("not counted")) << now->text().toStdString();
+
+  PlanLedger ledger(history_, *panel->CurrentPlan());
+  ASSERT_TRUE(ledger.Open());
+  ASSERT_TRUE(ledger.MarkVerified(4, "SN-3", ""));
+  struct Refused {
+    const char* what;
+    DeviceOutcome outcome;
+    std::vector<std::string> records;
+    const char* told;  // in what the panel says, when it says anything
+  };
+  const Refused refused[] = {
+      {"the unit just stored, still on the line", DeviceOutcome::Done, UnitRecords("203", "SN-3"),
+       "verified already"},
+      {"a serial number another room gives", DeviceOutcome::Done, UnitRecords("", "SN-2"),
+       "room 202 (row 3)'s"},
+      {"a serial number the gate refuses", DeviceOutcome::Done, UnitRecords("", "UN\x07IT"),
+       "cannot be kept"},
+      {"a READ that failed", DeviceOutcome::LinkFailure, UnitRecords("", "UNIT-77"), nullptr},
+      {"a READ that received too few records", DeviceOutcome::Done,
+       [] {
+         std::vector<std::string> records = UnitRecords("", "UNIT-77");
+         records.pop_back();
+         return records;
+       }(),
+       nullptr},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    now->clear();
+    HearCommand(*panel, DeviceCommandKind::Read, r.outcome, r.records);
+    EXPECT_EQ(screen_.green.SerialNr, "");
+    EXPECT_EQ(panel->ChosenRow(), 2);
+    if (r.told) {
+      EXPECT_TRUE(now->text().contains(r.told)) << now->text().toStdString();
+    }
+  }
+
+  // The unit's own serial number, read after the row was chosen, is kept.
+  HearCommand(*panel, DeviceCommandKind::Read, DeviceOutcome::Done, UnitRecords("999", "UNIT-77"));
+  EXPECT_EQ(screen_.green.SerialNr, "UNIT-77");
+  EXPECT_EQ(screen_.green.RoomNr, "201") << "the room stays the row's";
+  EXPECT_EQ(panel->ChosenRow(), 2);
+  EXPECT_TRUE(now->text().contains("UNIT-77")) << now->text().toStdString();
+
+  // A row with a serial number of its own takes no unit's.
+  ASSERT_TRUE(panel->ChooseRow(3));
+  HearCommand(*panel, DeviceCommandKind::Read, DeviceOutcome::Done, UnitRecords("", "UNIT-78"));
+  EXPECT_EQ(screen_.green.SerialNr, "SN-2");
 }
 
 TEST_F(PlanPanelTest, TheRememberedPlanIsReadOnlyFromAPlainFileOfTwoLines) {
