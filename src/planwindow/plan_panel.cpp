@@ -65,6 +65,14 @@ UnitConfiguration AsTheUnitHoldsIt(const UnitConfiguration& config) {
   return UnpackToYellowArea(list);
 }
 
+// The configuration that records (cells 1 to 24, in order) carry.
+UnitConfiguration UnitOfRecords(const std::vector<std::string>& records) {
+  ParameterList list;
+  for (size_t n = 0; n < records.size() && n < static_cast<size_t>(kRecordCount); ++n)
+    list[static_cast<int>(n) + 1] = records[n];
+  return UnpackToYellowArea(list);
+}
+
 QTableWidgetItem* Cell(const QString& text) {
   auto* item = new QTableWidgetItem(text);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -447,10 +455,7 @@ void PlanPanel::TakeUnitSerial(const std::vector<std::string>& records) {
   const std::optional<int> chosen = ChosenRow();
   const PlanRow* row = chosen ? FindRow(*plan_, *chosen) : nullptr;
   if (!row || !keepsUnitSerial_ || !ledger_) return;
-  ParameterList list;
-  for (size_t n = 0; n < records.size() && n < static_cast<size_t>(kRecordCount); ++n)
-    list[static_cast<int>(n) + 1] = records[n];
-  const UnitConfiguration unit = UnpackToYellowArea(list);
+  const UnitConfiguration unit = UnitOfRecords(records);
   const std::string unitRoom = WithoutPadding(unit.RoomNr);
   const std::string unitSerial = WithoutPadding(unit.SerialNr);
   // The unit just stored, still on the line, is not the next room's.
@@ -534,10 +539,7 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
     } else if (const auto* sent = std::get_if<e::RecordsSent>(&event); sent && storeFollowed_) {
       // The Green Area was changed after the row filled it: what goes to the
       // unit is not that room, and the plan does not count it.
-      ParameterList list;
-      for (size_t n = 0; n < sent->records.size() && n < static_cast<size_t>(kRecordCount); ++n)
-        list[static_cast<int>(n) + 1] = sent->records[n];
-      const UnitConfiguration going = UnpackToYellowArea(list);
+      const UnitConfiguration going = UnitOfRecords(sent->records);
       if (going.RoomNr != chosenRoom_ || going.SerialNr != chosenSerial_) {
         storeFollowed_ = false;
         follower_->Stop();
