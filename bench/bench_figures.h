@@ -4,11 +4,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace dialset::bench {
+
+// Seconds on the steady clock, the clock dialsim's log keeps too.
+inline double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 struct Spread {
   double median = 0;

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +23,6 @@ namespace {
 using namespace dialset;
 using namespace dialset::bench;
 namespace fs = std::filesystem;
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 int StoreCycles(const QString& cli, int cycles) {
   const sim::DeviceOptions unit;  // the pauses dialsim keeps when not told otherwise

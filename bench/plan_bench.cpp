@@ -33,11 +33,6 @@ using namespace dialset;
 using namespace dialset::bench;
 namespace fs = std::filesystem;
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The look that tells a unit apart: a poll and the upload of its records.
 StoreTraffic LookTraffic() {
   StoreTraffic t;

@@ -1,5 +1,6 @@
 #include "history/pdf_document.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,6 +16,19 @@ void SetUpA4(QPdfWriter& writer, const QString& title) {
                                    QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("DialSet"));
+}
+
+QByteArray PdfOnA4(const QString& title, const std::function<void(QPdfWriter&)>& draw) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    // The writer ends the document when it goes.
+    QPdfWriter writer(&buffer);
+    SetUpA4(writer, title);
+    draw(writer);
+  }
+  return pdf;
 }
 
 void WithoutShaping(QTextDocument& document) {

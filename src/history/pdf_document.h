@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class QPdfWriter;
@@ -13,6 +14,9 @@ namespace dialset {
 // own margins (each report keeps its margins itself), its title, and text
 // without ligatures.
 void SetUpA4(QPdfWriter& writer, const QString& title);
+
+// The PDF that `draw` makes on a writer set up by SetUpA4.
+QByteArray PdfOnA4(const QString& title, const std::function<void(QPdfWriter&)>& draw);
 
 // Latin text needs no shaping; without it the font's ligatures stay off, so
 // "fi" stays two letters for whoever searches or copies the report.

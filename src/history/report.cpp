@@ -1,6 +1,5 @@
 #include "report.h"
 
-#include <QBuffer>
 #include <QPdfWriter>
 #include <QTextDocument>
 
@@ -110,19 +109,13 @@ QString ReportHtml(const StoredEvent& stored) {
 }
 
 QByteArray ReportPdf(const StoredEvent& stored) {
-  QByteArray pdf;
-  QBuffer buffer(&pdf);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
+  return PdfOnA4(QStringLiteral("DialSet commissioning report"), [&](QPdfWriter& writer) {
     // The document adds its own margin of 2 cm when it prints.
-    SetUpA4(writer, QStringLiteral("DialSet commissioning report"));
     QTextDocument document;
     document.setHtml(ReportHtml(stored));
     WithoutShaping(document);
     document.print(&writer);
-  }
-  return pdf;
+  });
 }
 
 std::string ReportFileName(const StoredEvent& stored) {

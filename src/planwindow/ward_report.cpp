@@ -1,7 +1,6 @@
 #include "planwindow/ward_report.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
@@ -119,12 +118,7 @@ QString WardSummaryHtml(const WardReport& report) {
 }
 
 QByteArray WardReportPdf(const WardReport& report) {
-  QByteArray pdf;
-  QBuffer buffer(&pdf);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
-    SetUpA4(writer, QStringLiteral("DialSet ward report"));
+  return PdfOnA4(QStringLiteral("DialSet ward report"), [&](QPdfWriter& writer) {
     const QRectF page(QPointF(0, 0),
                       writer.pageLayout().paintRectPixels(writer.resolution()).size());
     const double margin = Pixels(writer, 20);
@@ -159,8 +153,7 @@ QByteArray WardReportPdf(const WardReport& report) {
       }
     }
     painter.end();
-  }
-  return pdf;
+  });
 }
 
 std::string WardReportCsv(const WardReport& report) {
