@@ -363,6 +363,12 @@ std::optional<int> PlanPanel::ChosenRow() const {
   return follower_ ? follower_->Following() : std::nullopt;
 }
 
+bool PlanPanel::ChosenRowKeepsUnitSerial() const {
+  const std::optional<int> chosen = ChosenRow();
+  const PlanRow* row = chosen && plan_ ? FindRow(*plan_, *chosen) : nullptr;
+  return row && row->serial.empty();
+}
+
 std::optional<int> PlanPanel::SelectedRow() const {
   const auto selected = rooms_->selectionModel()->selectedRows();
   if (selected.isEmpty()) return std::nullopt;
@@ -426,9 +432,9 @@ bool PlanPanel::ChooseRow(int number) {
   UnitConfiguration config = RowConfiguration(*plan_, *row, Today());
   // A row without a serial number keeps the unit's, which only a READ of
   // the unit tells: never the template's, which would go into every unit.
-  keepsUnitSerial_ = row->serial.empty();
+  const bool keepsUnitSerial = row->serial.empty();
   unitSerialTaken_ = false;
-  if (keepsUnitSerial_) config.SerialNr.clear();
+  if (keepsUnitSerial) config.SerialNr.clear();
   config.YearIndex = green.YearIndex;
   config.MonthIndex = green.MonthIndex;
   config.DateIndex = green.DateIndex;
@@ -438,7 +444,7 @@ bool PlanPanel::ChooseRow(int number) {
   chosenSerial_ = held.SerialNr;
   follower_->Follow(plan_->uuid, number, config.SerialNr);
   Refresh();
-  if (keepsUnitSerial_)
+  if (keepsUnitSerial)
     Say(QStringLiteral("Room %1 (row %2) is in the Green Area and keeps the unit's own serial "
                        "number: press READ from Device with the unit plugged in, then STORE "
                        "into Device.")
@@ -454,7 +460,7 @@ bool PlanPanel::ChooseRow(int number) {
 void PlanPanel::TakeUnitSerial(const std::vector<std::string>& records) {
   const std::optional<int> chosen = ChosenRow();
   const PlanRow* row = chosen ? FindRow(*plan_, *chosen) : nullptr;
-  if (!row || !keepsUnitSerial_ || !ledger_) return;
+  if (!row || !row->serial.empty() || !ledger_) return;
   const UnitConfiguration unit = UnitOfRecords(records);
   const std::string unitRoom = WithoutPadding(unit.RoomNr);
   const std::string unitSerial = WithoutPadding(unit.SerialNr);
@@ -521,7 +527,7 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
       running_ = started->command;
       unitRecords_.clear();
       storeFollowed_ = started->command == DeviceCommandKind::Store && ChosenRow().has_value();
-      if (storeFollowed_ && keepsUnitSerial_ && !unitSerialTaken_) {
+      if (storeFollowed_ && ChosenRowKeepsUnitSerial() && !unitSerialTaken_) {
         // Stored now, the unit would lose its serial number: not the room's
         // store. The row stays chosen, waiting for a READ.
         storeFollowed_ = false;

@@ -95,6 +95,8 @@ class PlanPanel : public QWidget {
   void AfterStore();
   // The chosen row keeps the serial number of the unit just read (its records).
   void TakeUnitSerial(const std::vector<std::string>& records);
+  // The chosen row gives no serial number: it keeps the unit's.
+  bool ChosenRowKeepsUnitSerial() const;
   void ChooseNextWaiting();
   void ShowProblems();
   void UpdateButtons();
@@ -116,9 +118,8 @@ class PlanPanel : public QWidget {
   // What the chosen row's records carry, to tell an edited Green Area apart.
   std::string chosenRoom_;
   std::string chosenSerial_;
-  // The chosen row gives no serial number: it keeps the unit's, taken from a
-  // READ after the row was chosen.
-  bool keepsUnitSerial_ = false;
+  // The chosen row gives no serial number, so it keeps the unit's, and that
+  // was taken from a READ after the row was chosen.
   bool unitSerialTaken_ = false;
   // The command now running, and the records a READ received.
   DeviceCommandKind running_ = DeviceCommandKind::Read;
