@@ -189,6 +189,29 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
                " seen_event_id INTEGER NOT NULL,"
                " PRIMARY KEY (plan_id, row_number))"),
        }},
+      // Who sent a team event is the server's word (its login), and when it
+      // arrived there; the cursor of a sync knows which server it belongs
+      // to; the team's events this PC refused are kept, to be tried again by
+      // a later release. A plan is known by its content and a run number:
+      // a ward commissioned again is a new run of the same plan.
+      {3,
+       {
+           QStringLiteral("ALTER TABLE events ADD COLUMN sent_by TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("ALTER TABLE events ADD COLUMN arrived_utc TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral(
+               "ALTER TABLE sync_state ADD COLUMN server_identity TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("CREATE TABLE sync_refused ("
+                          " server TEXT NOT NULL,"
+                          " uuid TEXT NOT NULL,"
+                          " sent_by TEXT NOT NULL,"
+                          " reason TEXT NOT NULL,"
+                          " refused_by_release TEXT NOT NULL,"
+                          " refused_utc TEXT NOT NULL,"
+                          " PRIMARY KEY (server, uuid))"),
+           QStringLiteral("ALTER TABLE plans ADD COLUMN content_uuid TEXT NOT NULL DEFAULT ''"),
+           QStringLiteral("ALTER TABLE plans ADD COLUMN run INTEGER NOT NULL DEFAULT 1"),
+           QStringLiteral("CREATE INDEX plans_content ON plans(content_uuid, run)"),
+       }},
   };
   return steps;
 }

@@ -124,7 +124,7 @@ FilesFoundWhole& FoundWhole() {
 const char* const kStoredEventColumns =
     "id, time_utc, time_local, command, port, port_target, unit_version, facility, room,"
     " serial, sent_count, outcome, outcome_text, messages, uuid, pc, technician, plan_uuid,"
-    " plan_row, origin, synced";
+    " plan_row, origin, synced, sent_by, arrived_utc";
 
 StoredEvent StoredEventFromRow(const QSqlQuery& query) {
   StoredEvent e;
@@ -152,6 +152,8 @@ StoredEvent StoredEventFromRow(const QSqlQuery& query) {
   e.event.planRow = query.value(18).toInt();
   e.origin = FromQ(query.value(19)) == "team" ? EventOrigin::Team : EventOrigin::Here;
   e.synced = query.value(20).toInt() == 1;
+  e.sentBy = query.value(21).toString().toStdString();
+  e.arrivedUtc = FromQ(query.value(22));
   return e;
 }
 

@@ -26,6 +26,11 @@ struct StoredEvent {
   std::string uuid;        // the event's own id, the same on every PC and on the server
   std::string pc;          // the PC that made it
   std::string technician;  // who was working; empty when nobody had given a name
+  // For a team event: the login that sent it to the server (the server's
+  // word, unlike pc and technician) and when it arrived there (ISO 8601
+  // UTC). Empty for an event made here.
+  std::string sentBy;
+  std::string arrivedUtc;
   EventOrigin origin = EventOrigin::Here;
   bool synced = false;    // made here and committed on the team's server
   std::string timeUtc;    // ISO 8601, e.g. "2026-12-13T15:30:05Z"
@@ -80,7 +85,7 @@ StoredEvent StoredEventFromRow(const QSqlQuery& query);
 class HistoryStore : public HistorySink {
  public:
   static constexpr const char* kFileName = "dialset-history.sqlite";
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   // Time allowed to one reading of the events.
   static constexpr std::chrono::milliseconds kReadBudget{2000};
   // Reading every event (Events()) is given kReadBudget for each this many.
