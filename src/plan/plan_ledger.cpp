@@ -236,7 +236,7 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
                          [&](QSqlDatabase& db, std::string& error) {
                            QSqlQuery query(db);
                            query.prepare(QStringLiteral(
-                               "SELECT unit_version, technician, pc FROM events WHERE uuid = ?"));
+                               "SELECT unit_version, technician, pc, sent_by FROM events WHERE uuid = ?"));
                            for (PlanReportLine& line : lines) {
                              if (line.row.eventUuid.empty()) continue;
                              query.addBindValue(QString::fromStdString(line.row.eventUuid));
@@ -245,6 +245,7 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
                                line.unitVersion = FromQ(query.value(0));
                                line.technician = query.value(1).toString().toStdString();
                                line.pc = query.value(2).toString().toStdString();
+                               line.sentBy = query.value(3).toString().toStdString();
                              }
                              query.finish();
                            }

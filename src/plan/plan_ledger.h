@@ -30,6 +30,7 @@ struct PlanReportLine {
   std::string unitVersion;  // of the event behind the row; empty when none
   std::string technician;
   std::string pc;
+  std::string sentBy;  // the server's login that sent it, for an event of another PC
 };
 
 // The state of one plan's rows, kept in the history file beside the events
