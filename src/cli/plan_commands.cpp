@@ -127,7 +127,7 @@ class PlanRun {
     session_.screen.WriteArea(Area::Green, green);
     // The last unit's read-back must never pass for this one's.
     session_.screen.WriteArea(Area::Yellow, EmptyYellowArea());
-    follower_.Follow(plan_.uuid, row->number, green.SerialNr);
+    follower_.Follow(row->number);
     DeviceCommandContext c = session_.Context();
     const DeviceOutcome outcome = StoreIntoDevice(c);
     follower_.Stop();

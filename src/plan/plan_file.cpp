@@ -1,8 +1,5 @@
 #include "plan/plan_file.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
-#include <QUuid>
 #include <algorithm>
 #include <map>
 
@@ -14,6 +11,7 @@
 #include "palettes/palette_file.h"
 #include "plan/config_file.h"
 #include "plan/config_json.h"
+#include "plan/plan_identity.h"
 
 namespace dialset {
 
@@ -44,22 +42,6 @@ std::string Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t");
   return std::string(text.substr(first, last - first + 1));
-}
-
-// The same plan file and template make the same UUID on any PC; a byte
-// changed in either makes another plan.
-std::string PlanUuid(const std::string& planBytes, const std::string& templateBytes) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  const auto add = [&](const std::string& bytes) {
-    const QByteArray size = QByteArray::number(static_cast<qulonglong>(bytes.size()));
-    hash.addData(size);
-    hash.addData(QByteArrayView(":"));
-    hash.addData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  };
-  add(planBytes);
-  add(templateBytes);
-  static const QUuid kPlans = QUuid::fromString(u"{6f1d3c52-8a0e-4d5b-9b61-2c7e4f0a9d13}");
-  return QUuid::createUuidV5(kPlans, hash.result()).toString(QUuid::WithoutBraces).toStdString();
 }
 
 struct Column {
@@ -170,10 +152,12 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
       templateOk = true;
     }
   }
-  plan.uuid = PlanUuid(planRead.bytes, templateRead.bytes);
+  plan.bytesUuid = PlanBytesUuid(planRead.bytes, templateRead.bytes);
+  plan.uuid = plan.bytesUuid;
   if (planRead.state != PlainFileState::Read) return plan;
 
   const CsvTable table = ReadCsv(planRead.bytes);
+  if (templateOk) plan.uuid = PlanContentUuid(table, plan.templateValues);
   plan.encoding = table.encoding;
   if (!table.error.empty()) problem(table.errorRow, table.errorColumn, {}, table.error);
   if (table.rows.empty() || table.rows.front().number != 1) {

@@ -36,10 +36,13 @@ struct PlanRow {
 };
 
 struct Plan {
-  // The plan's identity: a UUID made from the bytes of the plan file and of
-  // the template, so the same plan is the same on every PC and after any
-  // restart, and a plan edited afterwards is a new plan.
+  // The plan's identity: a UUID made from its table's cells and the
+  // template's values, so the same plan is the same on every PC and after any
+  // restart, however a program saved it, and a plan edited afterwards is a
+  // new plan. Its first run's events carry it (see plan_identity.h).
   std::string uuid;
+  // What plans begun before were known by: the bytes of the two files.
+  std::string bytesUuid;
   std::string name;  // the plan file's name without its folder
   std::filesystem::path planFile;
   std::string templateName;  // as given: a palette's name or a path

@@ -41,11 +41,10 @@ PlanFollower::PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder,
                            std::function<std::string()> lastEventUuid)
     : ledger_(ledger), recorder_(recorder), lastEventUuid_(std::move(lastEventUuid)) {}
 
-void PlanFollower::Follow(const std::string& planUuid, int row, std::string serial) {
+void PlanFollower::Follow(int row) {
   row_ = row;
-  serial_ = std::move(serial);
   storing_ = false;
-  recorder_.SetPlanRow(planUuid, row);
+  recorder_.SetPlanRow(ledger_.RunUuid(), row);
 }
 
 void PlanFollower::Stop() {
@@ -60,9 +59,15 @@ void PlanFollower::OnCommandEvent(const CommandEvent& event) {
     if (const auto* started = std::get_if<e::Started>(&event)) {
       storing_ = row_.has_value() && started->command == DeviceCommandKind::Store;
       reachedUnit_ = false;
+      sent_.clear();
+      readBack_.clear();
       if (storing_) result_.reset();
     } else if (std::holds_alternative<e::PortOpened>(event)) {
       reachedUnit_ = true;
+    } else if (const auto* sent = std::get_if<e::RecordsSent>(&event)) {
+      if (storing_) sent_ = sent->records;
+    } else if (const auto* received = std::get_if<e::RecordsReceived>(&event)) {
+      if (storing_) readBack_ = received->records;
     } else if (const auto* ended = std::get_if<e::Ended>(&event)) {
       if (!storing_ || ended->command != DeviceCommandKind::Store) return;
       storing_ = false;
@@ -70,8 +75,14 @@ void PlanFollower::OnCommandEvent(const CommandEvent& event) {
       // The history keeps an event only for a command that reached the unit.
       const std::string uuid = reachedUnit_ && lastEventUuid_ ? lastEventUuid_() : std::string();
       Result result{row, ended->outcome == DeviceOutcome::Done, {}};
-      if (result.verified) {
-        ledger_.MarkVerified(row, serial_, uuid);
+      // Verify passed; the row counts only if what was stored is the row.
+      std::string notProven;
+      if (result.verified && !ledger_.MarkVerified(row, sent_, readBack_, uuid, &notProven) &&
+          !notProven.empty()) {
+        result.verified = false;
+        result.reason = notProven;
+        ledger_.MarkFailed(row, result.reason, uuid);
+      } else if (result.verified) {
         // A verified row is done: the next STORE is no longer this row's.
         Stop();
       } else {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/history_recorder.h"
 #include "plan/plan_ledger.h"
@@ -10,10 +11,11 @@
 namespace dialset {
 
 // Follows the STORE of a chosen plan row through the command's typed events
-// and marks the row verified or failed from how the command ended (never
-// from a message's text). The history's event of that STORE carries the
-// plan and the row (through the recorder) and the row keeps the event's
-// UUID. Subscribe it after the recorder, so the event is kept first.
+// and marks the row from how the command ended (never from a message's
+// text): verified only when its records read back equal those sent and are
+// the row's settings, else failed. The history's event of that STORE carries
+// the plan's run and the row (through the recorder) and the row keeps the
+// event's UUID. Subscribe it after the recorder, so the event is kept first.
 class PlanFollower final : public CommandListener {
  public:
   // `lastEventUuid` gives the UUID of the event the history kept last
@@ -21,9 +23,9 @@ class PlanFollower final : public CommandListener {
   PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder,
                std::function<std::string()> lastEventUuid);
 
-  // The next STORE stores this row with this serial number; the history's
-  // event of it is tagged with the plan and the row.
-  void Follow(const std::string& planUuid, int row, std::string serial);
+  // The next STORE stores this row; the history's event of it is tagged
+  // with the ledger's run and the row.
+  void Follow(int row);
   // No row is followed any more (a STORE now is no plan's).
   void Stop();
   std::optional<int> Following() const { return row_; }
@@ -43,7 +45,8 @@ class PlanFollower final : public CommandListener {
   HistoryRecorder& recorder_;
   std::function<std::string()> lastEventUuid_;
   std::optional<int> row_;
-  std::string serial_;
+  std::vector<std::string> sent_;
+  std::vector<std::string> readBack_;
   bool storing_ = false;
   bool reachedUnit_ = false;
   std::optional<Result> result_;

@@ -35,20 +35,39 @@ struct PlanReportLine {
 
 // The state of one plan's rows, kept in the history file beside the events
 // (tables "plans" and "plan_rows"), so a restart, a crash or another PC with
-// the same history takes up the plan where it stood. Every change is one
-// transaction on the history's connection; a failure leaves the state as it
-// was and is told in `Problem()` (and by the history's problem handler).
+// the same history takes up the plan where it stood. A plan is commissioned
+// in runs: a new run of the same ward starts with every room waiting and
+// leaves the runs before it as they were. Every change is one transaction on
+// the history's connection; a failure leaves the state as it was and is told
+// in `Problem()` (and by the history's problem handler).
+//
+// A row is verified only by a proof this PC checks itself (row_proof.h): a
+// STORE whose records read back equal those sent and are the row's settings.
+// Whoever sent an event, its tag (plan and row) only says which room it was
+// meant for.
 class PlanLedger {
  public:
-  // `history` stays the caller's and must outlive the ledger.
+  // `history` and `plan` stay the caller's and must outlive the ledger.
   PlanLedger(HistoryStore& history, const Plan& plan);
 
-  // Makes the plan's rows known (as waiting) the first time, and takes up
-  // what events of the history tell that the table does not yet: a STORE
-  // of the plan's row that verified (made after the row's last change) makes
-  // the row verified, also one taken from another PC. False when the history
-  // cannot be used.
-  bool Open();
+  // Opens run `run` of the plan, or its latest run when none is given (a
+  // run another PC started counts once its events are here). The first
+  // time, the plan's rows are made known (as waiting); a plan begun before
+  // runs existed keeps its state as run 1. Then takes up what the events
+  // prove that the table does not show yet: a verified STORE of a row, made
+  // after the row last changed, also one taken from another PC. A row marked
+  // verified by an event that proves nothing is waiting again. False when the
+  // history cannot be used or there is no such run.
+  bool Open(std::optional<int> run = std::nullopt);
+
+  // The run open now (from 1), and the id its events carry.
+  int RunNumber() const { return run_; }
+  const std::string& RunUuid() const { return runUuid_; }
+  // The plan's runs known to the history, oldest first.
+  std::vector<int> Runs();
+  // Starts the next run of the plan: every row waiting; the runs before
+  // stay in the history as they were. False when it could not be kept.
+  bool StartNewRun();
 
   // Every row of the plan in file order, as the history holds it now.
   std::vector<RowStatus> Rows();
@@ -65,7 +84,13 @@ class PlanLedger {
   std::optional<RowStatus> VerifiedRowHeldBy(const std::string& unitRoom,
                                              const std::string& unitSerial);
 
-  bool MarkVerified(int row, const std::string& serial, const std::string& eventUuid);
+  // Marks the row verified by the STORE that sent `sent` and read back
+  // `readBack` (its event `eventUuid`), when those prove it; the serial
+  // number kept is the one read back. False, with `whyNot` set, when they
+  // prove nothing (the row is left as it was), or when the history fails.
+  bool MarkVerified(int row, const std::vector<std::string>& sent,
+                    const std::vector<std::string>& readBack, const std::string& eventUuid,
+                    std::string* whyNot = nullptr);
   bool MarkFailed(int row, const std::string& reason, const std::string& eventUuid);
   // Leaves a row out; "choose again" makes a skipped, failed or verified row
   // waiting again (a verified room is stored again only so).
@@ -78,12 +103,18 @@ class PlanLedger {
   const std::string& Problem() const { return problem_; }
 
  private:
+  bool OpenRun(std::optional<int> run);
+  // The ids of events that may belong to the run open now.
+  std::vector<std::string> RunEventUuids() const;
+  bool TakeUpProofs();
   bool SetState(int row, RowState state, const std::string& serial, const std::string& reason,
-                const std::string& eventUuid);
+                const std::string& eventUuid, const std::string& changedUtc = {});
 
   HistoryStore& history_;
   const Plan& plan_;
   long long planId_ = 0;
+  int run_ = 0;
+  std::string runUuid_;
   std::string problem_;
 };
 

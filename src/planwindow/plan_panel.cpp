@@ -19,6 +19,7 @@
 #include "model/parameter_list.h"
 #include "model/technician.h"
 #include "plan/kept_serial.h"
+#include "plan/row_proof.h"
 #include "planwindow/plan_panel_memory.h"
 #include "planwindow/ward_report.h"
 
@@ -442,7 +443,7 @@ bool PlanPanel::ChooseRow(int number) {
   const UnitConfiguration held = AsTheUnitHoldsIt(config);
   chosenRoom_ = held.RoomNr;
   chosenSerial_ = held.SerialNr;
-  follower_->Follow(plan_->uuid, number, config.SerialNr);
+  follower_->Follow(number);
   Refresh();
   if (keepsUnitSerial)
     Say(QStringLiteral("Room %1 (row %2) is in the Green Area and keeps the unit's own serial "
@@ -487,7 +488,7 @@ void PlanPanel::TakeUnitSerial(const std::vector<std::string>& records) {
   deps_.screen.WriteArea(Area::Green, green);
   chosenSerial_ = AsTheUnitHoldsIt(green).SerialNr;
   unitSerialTaken_ = true;
-  follower_->Follow(plan_->uuid, row->number, kept.serial);
+  follower_->Follow(row->number);
   Say(QStringLiteral("Room %1 (row %2) keeps the unit's serial number %3: press STORE into "
                      "Device.")
           .arg(UnitText(row->room))
@@ -546,12 +547,23 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
       // The Green Area was changed after the row filled it: what goes to the
       // unit is not that room, and the plan does not count it.
       const UnitConfiguration going = UnitOfRecords(sent->records);
+      const PlanRow* row = FindRow(*plan_, ChosenRow().value_or(0));
+      const std::optional<std::string> differs =
+          row ? RecordsDifferFromRow(*plan_, *row, sent->records) : std::string("no row");
       if (going.RoomNr != chosenRoom_ || going.SerialNr != chosenSerial_) {
         storeFollowed_ = false;
         follower_->Stop();
         Say(
             QStringLiteral("The Green Area no longer holds the chosen room's room and serial "
                            "number: this STORE is not counted for the plan."));
+      } else if (differs) {
+        // Edited after the row filled it, or pasted over: the same room
+        // and serial number with other settings are not the plan's room.
+        storeFollowed_ = false;
+        follower_->Stop();
+        Say(QStringLiteral("The Green Area no longer holds the chosen room's settings (%1): this "
+                           "STORE is not counted for the plan.")
+                .arg(UnitText(*differs)));
       }
     }
     if (follower_) follower_->OnCommandEvent(event);
@@ -569,7 +581,7 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
       QMetaObject::invokeMethod(
           this,
           [this, followed, unitRead = std::move(unitRead), resume] {
-            if (resume && plan_) follower_->Follow(plan_->uuid, *resume, {});
+            if (resume && plan_) follower_->Follow(*resume);
             if (followed) {
               AfterStore();
             } else {

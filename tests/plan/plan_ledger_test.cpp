@@ -4,65 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
+#include <QDateTime>
 
-#include "history/history_fixture.h"
 #include "model/technician.h"
-#include "palettes/palette_record.h"
-#include "plan/plan_follower.h"
+#include "plan/plan_ledger_fixture.h"
 
 namespace dialset::test {
 namespace {
-
-constexpr CalendarDate kToday{2015, 12, 31};
-
-class PlanLedgerTest : public HistoryTest {
- protected:
-  PlanLedgerTest() {
-    UnitConfiguration t = GreenAreaDefaults({2007, 5, 17});
-    t.Source(CallSource::CallButt).PhNr1 = "0123456789";
-    t.FacilityName = "StMary";
-    std::ofstream(folder / "palette_3", std::ios::binary) << FormatPaletteRecord(t);
-    std::ofstream(folder / "ward.csv", std::ios::binary)
-        << "RoomNr,SerialNr\r\n201,SN-1\r\n202,\r\n203,SN-3\r\n";
-    plan = LoadPlan(folder, "ward.csv", "palette_3", kToday);
-  }
-
-  // A ledger and a follower on the fixture's history, as the CLI and the
-  // window make them.
-  struct Planning {
-    Planning(PlanLedgerTest& test)
-        : ledger(test.History(), test.plan),
-          follower(ledger, test.Recorder(), [&test] { return test.History().LastRecordedUuid(); }) {
-    }
-    PlanLedger ledger;
-    PlanFollower follower;
-  };
-
-  HistoryRecorder& Recorder() {
-    if (!planRecorder) planRecorder.emplace(History(), folder);
-    return *planRecorder;
-  }
-
-  // STORE of the Green Area, followed by the history and then the plan.
-  DeviceOutcome StoreFollowed(Planning& p) {
-    DeviceCommandContext c = Context();
-    c.events.Subscribe(Recorder());
-    c.events.Subscribe(p.follower);
-    return StoreIntoDevice(c);
-  }
-
-  void ChooseRow(Planning& p, int number, std::optional<std::string> unitSerial = std::nullopt) {
-    const PlanRow* row = FindRow(plan, number);
-    ASSERT_NE(row, nullptr);
-    screen.green = RowConfiguration(plan, *row, kToday, unitSerial);
-    screen.answers.assign(4, true);
-    p.follower.Follow(plan.uuid, number, screen.green.SerialNr);
-  }
-
-  Plan plan;
-  std::optional<HistoryRecorder> planRecorder;
-};
 
 TEST_F(PlanLedgerTest, AVerifiedStoreMarksItsRowAndIsTiedToItsEvent) {
   ASSERT_TRUE(plan.problems.empty());
@@ -212,6 +160,104 @@ TEST_F(PlanLedgerTest, AVerifiedEventOfARowIsTakenUpWhenTheRowsStateMissesIt) {
   EXPECT_EQ(row->eventUuid, events[1].uuid);
   EXPECT_EQ(row->serial, "SN-1");
   EXPECT_EQ(p.ledger.Row(3)->state, RowState::Waiting);
+}
+
+// A row is verified by what its event proves, whoever tagged it.
+TEST_F(PlanLedgerTest, ACopiedEventRetaggedForAnotherRoomVerifiesNothing) {
+  {
+    Planning p(*this);
+    ASSERT_TRUE(p.ledger.Open());
+  }
+  const std::string genuine = StoreTagged(2, RowConfiguration(plan, *FindRow(plan, 2), kToday));
+  // Room 201's verified STORE, tagged as rooms 202 and 203 and dated later.
+  CopyEvent(genuine, 3, "2099-01-01T00:00:00Z");
+  CopyEvent(genuine, 4, "2099-01-01T00:00:00Z");
+
+  Planning p(*this);
+  ASSERT_TRUE(p.ledger.Open());
+  EXPECT_EQ(p.ledger.Row(2)->state, RowState::Verified);
+  EXPECT_EQ(p.ledger.Row(2)->eventUuid, genuine);
+  EXPECT_EQ(p.ledger.Row(3)->state, RowState::Waiting);
+  EXPECT_EQ(p.ledger.Row(4)->state, RowState::Waiting);
+  EXPECT_EQ(p.ledger.NextRow(), 3);
+}
+
+TEST_F(PlanLedgerTest, AGenuineStoreOfAnotherPcVerifiesItsRoom) {
+  {
+    Planning p(*this);
+    ASSERT_TRUE(p.ledger.Open());
+  }
+  // Another PC stored room 202 (row 3, keeping the unit's serial number);
+  // its event arrives here through the team's server.
+  const std::string theirs =
+      StoreTagged(3, RowConfiguration(plan, *FindRow(plan, 3), kToday, "UNIT-4"));
+  const std::string arrived = CopyEvent(theirs, 3, "2099-01-01T00:00:00Z");
+  Connection(DbFile()).Run(
+      {"DELETE FROM records WHERE event_id = (SELECT id FROM events WHERE"
+       " uuid = '" +
+           theirs + "')",
+       "DELETE FROM events WHERE uuid = '" + theirs + "'"});
+  Planning p(*this);
+  ASSERT_TRUE(p.ledger.Open());
+  const auto row = p.ledger.Row(3);
+  EXPECT_EQ(row->state, RowState::Verified);
+  EXPECT_EQ(row->eventUuid, arrived);
+  EXPECT_EQ(row->serial, "UNIT-4") << "the serial number read back";
+}
+
+TEST_F(PlanLedgerTest, AnOlderEventArrivingLateNeverUndoesARowChosenAgain) {
+  Planning p(*this);
+  ASSERT_TRUE(p.ledger.Open());
+  ChooseRow(p, 2);
+  ASSERT_EQ(StoreFollowed(p), DeviceOutcome::Done);
+  const std::string stored = p.ledger.Row(2)->eventUuid;
+  ASSERT_TRUE(p.ledger.ChooseAgain(2));
+  // The same store as another PC made it an hour earlier, arriving now.
+  const std::string hourAgo =
+      QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate).toStdString();
+  CopyEvent(stored, 2, hourAgo);
+  Planning again(*this);
+  ASSERT_TRUE(again.ledger.Open());
+  EXPECT_EQ(again.ledger.Row(2)->state, RowState::Waiting);
+  // One made after the row was chosen again does count.
+  const std::string later = CopyEvent(stored, 2, "2099-01-01T00:00:00Z");
+  Planning third(*this);
+  ASSERT_TRUE(third.ledger.Open());
+  EXPECT_EQ(third.ledger.Row(2)->state, RowState::Verified);
+  EXPECT_EQ(third.ledger.Row(2)->eventUuid, later);
+}
+
+TEST_F(PlanLedgerTest, ARowThatAnEarlierReleaseTookFromAForgedEventWaitsAgain) {
+  {
+    Planning p(*this);
+    ASSERT_TRUE(p.ledger.Open());
+  }
+  const std::string genuine = StoreTagged(2, RowConfiguration(plan, *FindRow(plan, 2), kToday));
+  const std::string forged = CopyEvent(genuine, 4, "2099-01-01T00:00:00Z");
+  Connection(DbFile()).Run({"UPDATE plan_rows SET state = 'verified', event_uuid = '" + forged +
+                            "', serial = 'SN-3' WHERE row_number = 4"});
+  Planning p(*this);
+  ASSERT_TRUE(p.ledger.Open());
+  EXPECT_EQ(p.ledger.Row(4)->state, RowState::Waiting);
+  EXPECT_EQ(p.ledger.Row(4)->eventUuid, "");
+  EXPECT_EQ(p.ledger.Row(2)->state, RowState::Verified) << "its genuine event still proves it";
+}
+
+TEST_F(PlanLedgerTest, AStoreOfOtherSettingsThanTheRowsFailsTheRow) {
+  Planning p(*this);
+  ASSERT_TRUE(p.ledger.Open());
+  ChooseRow(p, 2);
+  screen.green.Source(CallSource::CallButt).PhNr1 = "0111111111";  // edited after the row filled it
+  ASSERT_EQ(StoreFollowed(p), DeviceOutcome::Done) << "the unit holds what was stored";
+  const auto row = p.ledger.Row(2);
+  EXPECT_EQ(row->state, RowState::Failed);
+  EXPECT_NE(row->reason.find("does not hold room 201"), std::string::npos) << row->reason;
+  ASSERT_TRUE(p.follower.LastResult().has_value());
+  EXPECT_FALSE(p.follower.LastResult()->verified);
+  // Nor does the event count when the ledger is opened again.
+  Planning again(*this);
+  ASSERT_TRUE(again.ledger.Open());
+  EXPECT_EQ(again.ledger.Row(2)->state, RowState::Failed);
 }
 
 TEST_F(PlanLedgerTest, TheSummaryGivesEachRowWithTheEventBehindIt) {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <functional>
 
 #include "history/history_recorder.h"
 #include "history/history_store.h"
@@ -55,6 +56,18 @@ class PlanPanelTest : public ::testing::Test {
                                                      {},
                                                      {},
                                                      [] { return std::string("Ada"); }});
+  }
+
+  // The records a unit holding row `row` of the open plan reads back.
+  static std::vector<std::string> RowRecords(const PlanPanel& panel, int row,
+                                             const std::optional<std::string>& serial = {}) {
+    ParameterList list;
+    PackParameterList(
+        RowConfiguration(*panel.CurrentPlan(), *FindRow(*panel.CurrentPlan(), row), kToday, serial),
+        list);
+    std::vector<std::string> records;
+    for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
+    return records;
   }
 
   QTemporaryDir dir_;
@@ -143,7 +156,8 @@ TEST_F(PlanPanelTest, AVerifiedRoomIsStoredAgainOnlyAfterAYes) {
   ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
   PlanLedger ledger(history_, *panel->CurrentPlan());
   ASSERT_TRUE(ledger.Open());
-  ASSERT_TRUE(ledger.MarkVerified(2, "", ""));
+  const auto records = RowRecords(*panel, 2, "UNIT-1");
+  ASSERT_TRUE(ledger.MarkVerified(2, records, records, ""));
   screen_.green.RoomNr = "";
   screen_.answers = {false};
   EXPECT_FALSE(panel->ChooseRow(2));
@@ -206,7 +220,8 @@ TEST_F(PlanPanelTest, ARowWithoutASerialNumberKeepsTheSerialNumberOfTheUnitReadF
 
   PlanLedger ledger(history_, *panel->CurrentPlan());
   ASSERT_TRUE(ledger.Open());
-  ASSERT_TRUE(ledger.MarkVerified(4, "SN-3", ""));
+  const auto records = RowRecords(*panel, 4);
+  ASSERT_TRUE(ledger.MarkVerified(4, records, records, ""));
   struct Refused {
     const char* what;
     DeviceOutcome outcome;
@@ -251,6 +266,51 @@ TEST_F(PlanPanelTest, ARowWithoutASerialNumberKeepsTheSerialNumberOfTheUnitReadF
   ASSERT_TRUE(panel->ChooseRow(3));
   HearCommand(*panel, DeviceCommandKind::Read, DeviceOutcome::Done, UnitRecords("", "UNIT-78"));
   EXPECT_EQ(screen_.green.SerialNr, "SN-2");
+}
+
+// The same room and serial number with other settings are not the plan's
+// room: a Green Area filled from a row, then edited or pasted over.
+TEST_F(PlanPanelTest, AStoreOfAnEditedGreenAreaIsNotCountedForTheRow) {
+  WritePlan("RoomNr,SerialNr,CallButt.PhNr1\r\n201,SN-1,0123\r\n202,SN-2,\r\n");
+  auto panel = MakePanel();
+  ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  auto* now = panel->findChild<QLabel*>("LabelPlanNow");
+  ASSERT_NE(now, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(UnitConfiguration&)> edit;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"a phone number changed",
+       [](UnitConfiguration& g) { g.Source(CallSource::CallButt).PhNr1 = "0124"; }, false},
+      {"the facility pasted over", [](UnitConfiguration& g) { g.FacilityName = "StJohn"; }, false},
+      {"a delay changed", [](UnitConfiguration& g) { g.Source(CallSource::CallButt).Delay = "9"; },
+       false},
+      {"as the row filled it", [](UnitConfiguration&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(panel->ChooseRow(2) || panel->Rows()[0].state == RowState::Verified);
+    c.edit(screen_.green);
+    ParameterList list;
+    PackParameterList(screen_.green, list);
+    std::vector<std::string> records;
+    for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
+    namespace e = command_event;
+    panel->Follower().OnCommandEvent(e::Started{DeviceCommandKind::Store});
+    panel->Follower().OnCommandEvent(e::PortOpened{1});
+    panel->Follower().OnCommandEvent(e::RecordsSent{records, kRecordCount});
+    panel->Follower().OnCommandEvent(e::RecordsReceived{records});
+    panel->Follower().OnCommandEvent(
+        e::Ended{DeviceCommandKind::Store, DeviceOutcome::Done, {}, {}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->Rows()[0].state == RowState::Verified, c.counted);
+    if (!c.counted) {
+      EXPECT_TRUE(now->text().contains("not counted")) << now->text().toStdString();
+      EXPECT_EQ(panel->Rows()[0].state, RowState::Waiting) << "nor failed: it was not the room";
+    }
+  }
 }
 
 TEST_F(PlanPanelTest, TheRememberedPlanIsReadOnlyFromAPlainFileOfTwoLines) {
