@@ -174,12 +174,15 @@ PlanPanel::PlanPanel(PlanPanelDeps deps, QWidget* parent)
                                   "row; then press STORE into Device"));
   skip_ = Button(this, "CmdPlanSkip", QStringLiteral("Skip"),
                  QStringLiteral("Leave the chosen room out of the plan"));
+  startAgain_ = Button(this, "CmdPlanStartAgain", QStringLiteral("Start again\u2026"),
+                       QStringLiteral("Commission the same ward again as a new run: every room "
+                                      "waiting; this run stays in the history with its report"));
   report_ = Button(this, "CmdPlanReport", QStringLiteral("Ward report\u2026"),
                    QStringLiteral("Write the ward report (PDF): a summary of every room, then each "
                                   "verified room's commissioning report"));
   csv_ = Button(this, "CmdPlanCsv", QStringLiteral("Export CSV\u2026"),
                 QStringLiteral("Write every room's state as a CSV file"));
-  for (QPushButton* b : {choose_, skip_}) actions->addWidget(b);
+  for (QPushButton* b : {choose_, skip_, startAgain_}) actions->addWidget(b);
   actions->addStretch();
   for (QPushButton* b : {report_, csv_}) actions->addWidget(b);
   layout->addLayout(actions);
@@ -197,6 +200,7 @@ PlanPanel::PlanPanel(PlanPanelDeps deps, QWidget* parent)
     if (const auto row = SelectedRow()) ChooseRow(*row);
   });
   connect(rooms_, &QTableWidget::itemSelectionChanged, this, &PlanPanel::UpdateButtons);
+  connect(startAgain_, &QPushButton::clicked, this, &PlanPanel::StartAgain);
   connect(report_, &QPushButton::clicked, this, &PlanPanel::WriteWardReport);
   connect(csv_, &QPushButton::clicked, this, &PlanPanel::ExportCsv);
 
@@ -307,6 +311,7 @@ bool PlanPanel::OpenPlan(const std::filesystem::path& planFile, const std::strin
     }
   }
   ShowProblems();
+  ShowName();
   if (!notKept.empty())
     problemsSay_->setText(problemsSay_->text() + QStringLiteral("\n") + Utf8(notKept));
   Refresh();
@@ -411,6 +416,7 @@ void PlanPanel::UpdateButtons() {
   checkAgain_->setEnabled(plan_ != nullptr && !commandRunning_);
   choose_->setEnabled(ready && selected);
   skip_->setEnabled(ready && selected);
+  startAgain_->setEnabled(ready);
   report_->setEnabled(ledger_ != nullptr);
   csv_->setEnabled(ledger_ != nullptr);
 }
@@ -503,6 +509,32 @@ void PlanPanel::SkipRow(int number) {
   ledger_->Skip(number);
   Refresh();
   if (wasChosen) ChooseNextWaiting();
+}
+
+void PlanPanel::StartAgain() {
+  if (!ledger_ || commandRunning_) return;
+  if (!deps_.screen.AskYesNo("Start the ward " + plan_->name +
+                                 " again? Every room will be waiting; this run stays in the "
+                                 "history, and its report can still be written.",
+                             kTitle))
+    return;
+  if (follower_) follower_->Stop();
+  if (!ledger_->StartNewRun()) {
+    problemsSay_->setText(QStringLiteral("The new run could not be kept in the history: ") +
+                          Utf8(ledger_->Problem()));
+    return;
+  }
+  ShowName();
+  Refresh();
+  ChooseNextWaiting();
+}
+
+void PlanPanel::ShowName() {
+  QString name = QStringLiteral("Plan: ") + Utf8(plan_->name) + QStringLiteral("   Template: ") +
+                 Utf8(plan_->templateName);
+  if (ledger_ && ledger_->RunNumber() > 1)
+    name += QStringLiteral("   Run %1").arg(ledger_->RunNumber());
+  name_->setText(name);
 }
 
 void PlanPanel::ChooseNextWaiting() {

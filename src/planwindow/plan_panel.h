@@ -72,6 +72,9 @@ class PlanPanel : public QWidget {
   // when it did not.
   bool ChooseRow(int row);
   void SkipRow(int row);
+  // Starts a new run of the open plan after a Yes: every room waiting, the
+  // run before kept in the history.
+  void StartAgain();
   // The row the table's selection is on; nothing when none.
   std::optional<int> SelectedRow() const;
   // The row whose STORE is followed now.
@@ -98,6 +101,8 @@ class PlanPanel : public QWidget {
   // The chosen row gives no serial number: it keeps the unit's.
   bool ChosenRowKeepsUnitSerial() const;
   void ChooseNextWaiting();
+  // The plan's and the template's names, and the run after the first.
+  void ShowName();
   void ShowProblems();
   void UpdateButtons();
   void Say(const QString& text);
@@ -137,6 +142,7 @@ class PlanPanel : public QWidget {
   QPushButton* checkAgain_ = nullptr;
   QPushButton* choose_ = nullptr;
   QPushButton* skip_ = nullptr;
+  QPushButton* startAgain_ = nullptr;
   QPushButton* report_ = nullptr;
   QPushButton* csv_ = nullptr;
   QPushButton* changeTechnician_ = nullptr;

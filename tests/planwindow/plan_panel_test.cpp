@@ -313,6 +313,39 @@ TEST_F(PlanPanelTest, AStoreOfAnEditedGreenAreaIsNotCountedForTheRow) {
   }
 }
 
+TEST_F(PlanPanelTest, StartAgainAfterAYesMakesANewRunWithEveryRoomWaiting) {
+  WritePlan("RoomNr,SerialNr\r\n201,SN-1\r\n202,SN-2\r\n");
+  auto panel = MakePanel();
+  ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  {
+    PlanLedger ledger(history_, *panel->CurrentPlan());
+    ASSERT_TRUE(ledger.Open());
+    const auto records = RowRecords(*panel, 2);
+    ASSERT_TRUE(ledger.MarkVerified(2, records, records, ""));
+    ASSERT_TRUE(ledger.Skip(3));
+  }
+  panel->Refresh();
+  auto* again = panel->findChild<QPushButton*>("CmdPlanStartAgain");
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->isEnabled());
+
+  screen_.answers = {false};
+  again->click();
+  EXPECT_EQ(panel->Rows()[0].state, RowState::Verified) << "No changes nothing";
+
+  screen_.answers = {true};
+  again->click();
+  ASSERT_EQ(panel->Rows().size(), 2u);
+  for (const RowStatus& row : panel->Rows()) EXPECT_EQ(row.state, RowState::Waiting);
+  EXPECT_EQ(panel->ChosenRow(), 2) << "the first room is chosen";
+  EXPECT_TRUE(panel->findChild<QLabel*>("LabelPlanName")->text().contains("Run 2"));
+  // The first run is kept as it was.
+  PlanLedger first(history_, *panel->CurrentPlan());
+  ASSERT_TRUE(first.Open(1));
+  EXPECT_EQ(first.Row(2)->state, RowState::Verified);
+  EXPECT_EQ(first.Row(3)->state, RowState::Skipped);
+}
+
 TEST_F(PlanPanelTest, TheRememberedPlanIsReadOnlyFromAPlainFileOfTwoLines) {
   ASSERT_FALSE(RememberPlan(Folder(), {"/wards/ward 7.csv", "palette_3"}).has_value());
   const auto recalled = RecallPlan(Folder());
