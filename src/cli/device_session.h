@@ -1,5 +1,6 @@
 #pragma once
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,10 @@ std::string_view VerdictOf(DeviceOutcome outcome);
 // keeps it, and Ctrl-C turned into a stop of the port.
 class DeviceSession {
  public:
+  // A step of the history's check after a console command: short, as the
+  // console's user waits for the prompt.
+  static constexpr std::chrono::milliseconds kConsoleCheckStep{300};
+
   DeviceSession(const PortArgument& port, const std::filesystem::path& folder, std::FILE* err,
                 bool terminal)
       : screen(err, terminal),
@@ -59,6 +64,15 @@ class DeviceSession {
     // number to it.
     screen.ChoosePort(port.com > 0 ? port.com : 1);
   }
+
+  // The history file is read through a step further once the command's own
+  // event is written, never before: a history of any size takes the event.
+  ~DeviceSession() {
+    if (!Interrupted() && !history_.LastRecordedUuid().empty())
+      history_.CheckSomeMore(kConsoleCheckStep);
+  }
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
 
   DeviceCommandContext Context() {
     // The window's port choice in "CommPort" stays as the window left it.

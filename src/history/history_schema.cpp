@@ -212,6 +212,15 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
            QStringLiteral("ALTER TABLE plans ADD COLUMN run INTEGER NOT NULL DEFAULT 1"),
            QStringLiteral("CREATE INDEX plans_content ON plans(content_uuid, run)"),
        }},
+      // Where the reading-through of the file for damage stands: it runs in
+      // bounded steps off every command's path, each taking up after the last.
+      {4,
+       {
+           QStringLiteral("CREATE TABLE file_check ("
+                          " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                          " next_event_id INTEGER NOT NULL,"
+                          " last_whole_utc TEXT NOT NULL)"),
+       }},
   };
   return steps;
 }

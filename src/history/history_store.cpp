@@ -5,10 +5,12 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTimeZone>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -23,6 +25,8 @@
 #include "history/event_words.h"
 #include "history/history_file.h"
 #include "history/history_schema.h"
+#include "history/history_sync_rows.h"
+#include "history/pending_events.h"
 #include "history/unit_text.h"
 #include "model/console_text.h"
 #include "model/technician.h"
@@ -83,40 +87,6 @@ StoredEvent Stamped(const DeviceEvent& event) {
   stored.room = unit.RoomNr;
   stored.serial = unit.SerialNr;
   return stored;
-}
-
-// The files this program has found whole, by device, inode and the time of
-// their last change. A file is read through whole (quick_check) once in a
-// program, whichever connection opens it first: a history of years takes a
-// second to read through, and the connections opened after (the window's,
-// each sync's) need not do it again. Each commit of this program notes the
-// file's new change time; a file changed by anything else, or put in its
-// place (even on the same inode), is read through again.
-class FilesFoundWhole {
- public:
-  using Identity = std::tuple<dev_t, ino_t, time_t, long>;
-  static std::optional<Identity> Of(const std::filesystem::path& file) {
-    struct stat st {};
-    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return Identity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-  }
-  bool Contains(const std::optional<Identity>& id) {
-    const std::lock_guard lock(mutex_);
-    return id && found_.count(*id) > 0;
-  }
-  void Add(const std::optional<Identity>& id) {
-    const std::lock_guard lock(mutex_);
-    if (id) found_.insert(*id);
-  }
-
- private:
-  std::mutex mutex_;
-  std::set<Identity> found_;
-};
-
-FilesFoundWhole& FoundWhole() {
-  static FilesFoundWhole files;
-  return files;
 }
 
 }  // namespace
@@ -195,6 +165,55 @@ QSqlError SelectEvents(QSqlQuery& query, const EventFilter& filter,
   return {};
 }
 
+// An event as the journal beside the file keeps it.
+SyncRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
+  SyncRow row;
+  row.uuid = stored.uuid;
+  row.pc = stored.pc;
+  row.technician = stored.technician;
+  row.timeUtc = stored.timeUtc;
+  row.timeLocal = stored.timeLocal;
+  row.command = CommandWord(event.command);
+  row.port = event.port;
+  row.portTarget = event.portTarget;
+  row.unitVersion = event.unitVersion;
+  row.facility = stored.facility;
+  row.room = stored.room;
+  row.serial = stored.serial;
+  row.sentCount = event.sentCount;
+  row.outcome = OutcomeWord(event.outcome);
+  row.outcomeText = event.outcomeText;
+  row.messages = Join(event.messages);
+  row.planUuid = event.planUuid;
+  row.planRow = event.planRow;
+  row.received = event.received;
+  row.sent = event.sent;
+  return row;
+}
+
+void EventOfPendingRow(const SyncRow& row, DeviceEvent& event, StoredEvent& stored) {
+  stored.uuid = row.uuid;
+  stored.pc = row.pc;
+  stored.technician = row.technician;
+  stored.timeUtc = row.timeUtc;
+  stored.timeLocal = row.timeLocal;
+  stored.facility = row.facility;
+  stored.room = row.room;
+  stored.serial = row.serial;
+  event.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
+  event.port = row.port;
+  event.portTarget = row.portTarget;
+  event.unitVersion = row.unitVersion;
+  event.sentCount = row.sentCount;
+  event.outcome = OutcomeFromWord(row.outcome);
+  event.outcomeText = row.outcomeText;
+  event.messages = Split(row.messages);
+  event.planUuid = row.planUuid;
+  event.planRow = row.planRow;
+  event.received = row.received;
+  event.sent = row.sent;
+}
+
 }  // namespace
 
 HistoryStore::HistoryStore(std::filesystem::path folder)
@@ -225,6 +244,7 @@ bool HistoryStore::Open() {
     std::string why;
     switch (Connect(why)) {
       case Found::Ready:
+        AddPendingEvents();
         return true;
       case Found::Failed:
         Close();
@@ -270,32 +290,16 @@ HistoryStore::Found HistoryStore::Connect(std::string& why) {
 // when it is whole and holds exactly the tables and indexes DialSet makes.
 HistoryStore::Found HistoryStore::Prepare(std::string& why) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  // Nothing reads the whole file before its first write: a history of years
+  // would hold every command up. Damage is found by the reads and writes
+  // that meet it, and by CheckSomeMore, off every command's path.
   const QueryBudget budget(deadline_, kCheckBudget);
-  QSqlError error;
-  const auto identity = FilesFoundWhole::Of(File());
-  if (!FoundWhole().Contains(identity)) {
-    // Closed before a damaged file is moved aside, so no handle is left on it.
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-      error = check.lastError();
-    } else if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
-      error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
-                        QSqlError::StatementError, QStringLiteral("11"));
-    } else {
-      FoundWhole().Add(identity);
-    }
-  }
-  if (error.isValid()) {
-    if (IsDamage(error)) {
+  QSqlQuery version(db);
+  if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+    if (IsDamage(version.lastError())) {
       why = "was damaged";
       return Found::NotOurs;
     }
-    Fail("cannot read " + File().string() + ": " + Describe(error));
-    return Found::Failed;
-  }
-
-  QSqlQuery version(db);
-  if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
     Fail("cannot read " + File().string() + ": " + Describe(version.lastError()));
     return Found::Failed;
   }
@@ -355,7 +359,6 @@ HistoryStore::Found HistoryStore::Prepare(std::string& why) {
          File().string() + ": " + reason);
     return Found::Failed;
   }
-  FoundWhole().Add(FilesFoundWhole::Of(File()));
   return Found::Ready;
 }
 
@@ -388,9 +391,8 @@ bool HistoryStore::MoveAside(const std::string& why) {
   return true;
 }
 
-HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
+HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const StoredEvent& stored) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
-  const StoredEvent stored = Stamped(event);
   const QueryBudget budget(deadline_, kWriteBudget);
   QSqlError error;
   bool written = db.transaction();
@@ -398,11 +400,11 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
 
   QSqlQuery insert(db);
   insert.prepare(QStringLiteral(
-      "INSERT INTO events (time_utc, time_local, command, port, port_target, unit_version,"
-      " facility, room, serial, sent_count, outcome, outcome_text, messages, uuid, pc,"
-      " technician, plan_uuid, plan_row, origin, synced)"
+      "INSERT OR IGNORE INTO events (time_utc, time_local, command, port, port_target,"
+      " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages, uuid,"
+      " pc, technician, plan_uuid, plan_row, origin, synced)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'here', 0)"));
-  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString uuid = QString::fromStdString(stored.uuid);
   const QVariant values[] = {UnitText(stored.timeUtc),
                              UnitText(stored.timeLocal),
                              QString::fromStdString(CommandWord(event.command)),
@@ -417,12 +419,14 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
                              UnitText(event.outcomeText),
                              UnitText(Join(event.messages)),
                              uuid,
-                             QString::fromStdString(PcName()),
-                             QString::fromStdString(ReadTechnicianName(folder_)),
+                             QString::fromStdString(stored.pc),
+                             QString::fromStdString(stored.technician),
                              UnitText(event.planUuid),
                              event.planRow};
   for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
   if (written && !(written = insert.exec())) error = insert.lastError();
+  // An event kept already (a journal added twice) is kept once.
+  const bool fresh = written && insert.numRowsAffected() == 1;
   const QVariant id = insert.lastInsertId();
   insert.finish();
 
@@ -438,16 +442,14 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
       if (!(written = record.exec())) error = record.lastError();
     }
   };
-  writeRecords(event.received, "received");
-  writeRecords(event.sent, "sent");
+  if (fresh) {
+    writeRecords(event.received, "received");
+    writeRecords(event.sent, "sent");
+  }
   record.finish();
 
   if (written && !(written = db.commit())) error = db.lastError();
-  if (written) {
-    FoundWhole().Add(FilesFoundWhole::Of(File()));
-    lastRecordedUuid_ = uuid.toStdString();
-    return WriteResult::Written;
-  }
+  if (written) return WriteResult::Written;
   db.rollback();
   Fail("cannot write to " + File().string() + ": " +
        (IsInterruption(error) ? "the write took too long and was stopped" : Describe(error)));
@@ -456,22 +458,183 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event) {
 
 void HistoryStore::Record(const DeviceEvent& event) {
   lastRecordedUuid_.clear();
-  if (!Open()) return;
-  WriteResult result = Write(event);
-  if (result == WriteResult::Damaged) {
-    // A file that went bad since it was opened is moved aside like one found
-    // bad at the start, and the event written to the new one.
-    Close();
-    if (Open()) result = Write(event);
+  StoredEvent stored = Stamped(event);
+  stored.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  stored.pc = PcName();
+  stored.technician = ReadTechnicianName(folder_);
+  WriteResult result = WriteResult::Failed;
+  if (Open()) {
+    result = Write(event, stored);
+    if (result == WriteResult::Damaged) {
+      // A file that went bad since it was opened is moved aside like one
+      // found bad at the start, and the event written to the new one.
+      Close();
+      if (Open()) result = Write(event, stored);
+    }
   }
-  if (result == WriteResult::Written) Succeed();
+  if (result == WriteResult::Written) {
+    lastRecordedUuid_ = stored.uuid;
+    RememberWritten(event, stored);
+    Succeed();
+    return;
+  }
+  // Kept beside the file until a later opening can add it.
+  if (const auto why = AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
+    Fail(Problem() + "; the event could not be kept aside either: " + *why);
+    return;
+  }
+  lastRecordedUuid_ = stored.uuid;
+  const std::string before = Problem();
+  failure_ += "; the event waits in " + (folder_ / kPendingEventsFileName).string() +
+              " and is added to the history when it can be written again";
+  Changed(before);
+}
+
+void HistoryStore::RememberWritten(const DeviceEvent& event, const StoredEvent& stored) {
+  constexpr size_t kRemembered = 64;
+  if (writtenThisRun_.size() == kRemembered) writtenThisRun_.erase(writtenThisRun_.begin());
+  writtenThisRun_.emplace_back(event, stored);
+}
+
+void HistoryStore::AddPendingEvents() {
+  if (pendingTaken_) return;
+  pendingTaken_ = true;
+  std::error_code error;
+  bool any = std::filesystem::exists(
+      std::filesystem::symlink_status(folder_ / kPendingEventsFileName, error));
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error))
+    any = any ||
+          entry.path().filename().string().starts_with(std::string(kPendingEventsFileName) + ".");
+  if (!any) return;
+  const PendingEvents pending = TakePendingEvents(folder_);
+  for (const std::string& why : pending.refused)
+    std::fprintf(stderr, "dialset: history: an event kept aside was refused: %s\n",
+                 ConsoleText(why).c_str());
+  for (const SyncRow& row : pending.rows) {
+    DeviceEvent event;
+    StoredEvent stored;
+    EventOfPendingRow(row, event, stored);
+    if (Write(event, stored) != WriteResult::Written) {
+      GiveBackPendingEvents(folder_, pending);
+      return;
+    }
+  }
+  ForgetPendingEvents(pending);
 }
 
 std::string HistoryStore::CheckAhead(const std::filesystem::path& folder) {
   HistoryStore ahead(folder);
+  std::error_code error;
   // A history not made yet is made on first use, not here.
-  if (FilesFoundWhole::Of(ahead.File())) ahead.Open();
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(ahead.File(), error)))
+    ahead.CheckSomeMore(kCheckStep);
   return ahead.Problem();
+}
+
+HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::milliseconds budget) {
+  CheckProgress progress;
+  if (!Open()) return progress;
+  const auto until = std::chrono::steady_clock::now() + budget;
+  const auto left = [&until] {
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        until - std::chrono::steady_clock::now()));
+  };
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  QSqlError error;
+  long long next = 0;
+  {
+    const QueryBudget step(deadline_, left());
+    QSqlQuery at(db);
+    if (at.exec(QStringLiteral("SELECT next_event_id FROM file_check WHERE id = 1")) && at.next())
+      next = at.value(0).toLongLong();
+    error = at.lastError();
+  }
+  // The small tables whole, at the start of each pass.
+  if (!error.isValid() && next == 0) {
+    for (const char* table : {"plans", "plan_rows", "sync_state", "sync_refused", "file_check"}) {
+      const QueryBudget step(deadline_, left());
+      QSqlQuery check(db);
+      if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)))) {
+        error = check.lastError();
+        break;
+      }
+      if (check.next() && check.value(0).toString() != QStringLiteral("ok")) {
+        error = QSqlError(QStringLiteral("quick_check: ") + check.value(0).toString(), {},
+                          QSqlError::StatementError, QStringLiteral("11"));
+        break;
+      }
+    }
+  }
+  // The events and their records, a slice at a time: each slice is a
+  // statement of its own, so a write in between never waits long.
+  constexpr int kSlice = 500;
+  // Every step reads at least one slice, however short its budget, so that
+  // steps always get through the file.
+  constexpr std::chrono::milliseconds kSliceAtLeast{250};
+  for (bool first = true; !error.isValid() && (first || std::chrono::steady_clock::now() < until);
+       first = false) {
+    const QueryBudget step(deadline_, std::max(left(), kSliceAtLeast));
+    QSqlQuery events(db);
+    events.setForwardOnly(true);
+    events.prepare(QStringLiteral("SELECT %1 FROM events WHERE id > ? ORDER BY id LIMIT %2")
+                       .arg(QLatin1String(kStoredEventColumns))
+                       .arg(kSlice));
+    events.addBindValue(next);
+    if (!events.exec()) {
+      error = events.lastError();
+      break;
+    }
+    long long last = next;
+    int count = 0;
+    while (events.next()) {
+      // Every value read, so every page of the slice is.
+      for (int c = 0; c < events.record().count(); ++c) events.value(c);
+      last = events.value(0).toLongLong();
+      ++count;
+    }
+    if ((error = events.lastError()).isValid()) break;
+    events.finish();
+    if (count == 0) {
+      progress.whole = true;
+      next = 0;
+      break;
+    }
+    QSqlQuery records(db);
+    records.prepare(QStringLiteral(
+        "SELECT count(*), sum(length(text)) FROM records WHERE event_id > ? AND event_id <= ?"));
+    records.addBindValue(next);
+    records.addBindValue(last);
+    if (!records.exec() || !records.next()) {
+      error = records.lastError();
+      break;
+    }
+    next = last;
+  }
+  progress.checkedUpTo = next;
+  if (error.isValid() && IsDamage(error)) {
+    progress.damaged = true;
+    // Moved aside as a file found damaged at its opening is, and the events
+    // this program wrote to it written again to the new one.
+    const auto written = writtenThisRun_;
+    writtenThisRun_.clear();
+    if (MoveAside("was damaged") && Open())
+      for (const auto& [event, stored] : written)
+        if (Write(event, stored) == WriteResult::Written) RememberWritten(event, stored);
+    return progress;
+  }
+  // Where the next step takes up; an interrupted slice is read again.
+  const QueryBudget keep(deadline_, kWriteBudget);
+  QSqlQuery save(db);
+  save.prepare(QStringLiteral(
+      "INSERT OR REPLACE INTO file_check (id, next_event_id, last_whole_utc) VALUES (1, ?,"
+      " coalesce(CASE WHEN ? THEN ? END, (SELECT last_whole_utc FROM file_check WHERE id = 1),"
+      " ''))"));
+  save.addBindValue(next);
+  save.addBindValue(progress.whole ? 1 : 0);
+  save.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  save.exec();
+  return progress;
 }
 
 std::string HistoryStore::ReadFailure(const QSqlError& error) const {
@@ -635,7 +798,6 @@ bool HistoryStore::RunInTransaction(
     Fail("cannot " + what + " in " + File().string() + ": " + error);
     return false;
   }
-  FoundWhole().Add(FilesFoundWhole::Of(File()));
   Succeed();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/sqlite_guard.h"
@@ -85,7 +86,7 @@ StoredEvent StoredEventFromRow(const QSqlQuery& query);
 class HistoryStore : public HistorySink {
  public:
   static constexpr const char* kFileName = "dialset-history.sqlite";
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
   // Time allowed to one reading of the events.
   static constexpr std::chrono::milliseconds kReadBudget{2000};
   // Reading every event (Events()) is given kReadBudget for each this many.
@@ -97,11 +98,26 @@ class HistoryStore : public HistorySink {
   HistoryStore& operator=(const HistoryStore&) = delete;
 
   // Opens the history file of `folder` on the calling thread, when there is
-  // one, as any opening does (whole, ours, up to date; else moved aside),
-  // so that the openings after it in this program need not read the whole
-  // file through again. For a thread beside the window at start. Returns
-  // what Problem() would say (a file moved aside, say).
+  // one, as any opening does (ours, up to date; else moved aside; the events
+  // kept aside added), and reads a step of it through (CheckSomeMore). For a
+  // thread beside the window at start. Returns what Problem() would say (a
+  // file moved aside, say).
   static std::string CheckAhead(const std::filesystem::path& folder);
+
+  // How far the file has been read through to find damage.
+  struct CheckProgress {
+    bool whole = false;         // this step ended a pass over the whole file
+    bool damaged = false;       // damage was found: the file was moved aside
+    long long checkedUpTo = 0;  // the next step takes up after this event
+  };
+  // Time one step of the check takes at most, on a thread or after a command.
+  static constexpr std::chrono::milliseconds kCheckStep{2000};
+  // Reads the file through, a bounded step at a time, from where the last
+  // step (of any program) stopped: never before a write, so that no history
+  // is too large to be written to. Damage found moves the file aside like
+  // damage found at its opening, and the events this program wrote to it
+  // are written to the new one.
+  CheckProgress CheckSomeMore(std::chrono::milliseconds budget);
 
   // Keeps the event with a new UUID, this PC's name and the technician's
   // name kept in the folder.
@@ -153,7 +169,11 @@ class HistoryStore : public HistorySink {
   void Close();
   bool MoveAside(const std::string& why);
   enum class WriteResult { Written, Failed, Damaged };
-  WriteResult Write(const DeviceEvent& event);
+  // Writes the event as `stored` stamps it (its UUID, times, PC, technician).
+  WriteResult Write(const DeviceEvent& event, const StoredEvent& stored);
+  void RememberWritten(const DeviceEvent& event, const StoredEvent& stored);
+  // Adds the events a failed write kept aside, once in the store's life.
+  void AddPendingEvents();
   // InTransaction's and InReading's work; a reading is rolled back, never committed.
   bool RunInTransaction(const std::string& what, std::chrono::milliseconds budget,
                         const std::function<bool(QSqlDatabase& db, std::string& error)>& work,
@@ -170,6 +190,10 @@ class HistoryStore : public HistorySink {
   std::chrono::milliseconds readBudget_ = kReadBudget;  // of the reading under way
   QueryDeadline deadline_;                              // watched by the connection's statements
   std::string lastRecordedUuid_;
+  bool pendingTaken_ = false;
+  // The last events this store wrote, to write again when the check moves
+  // the file they went to aside.
+  std::vector<std::pair<DeviceEvent, StoredEvent>> writtenThisRun_;
   std::string failure_;     // the last attempt failed; cleared when one works
   std::string movedAside_;  // a damaged file was moved aside during this run
   std::function<void(const std::string&)> onProblem_;
