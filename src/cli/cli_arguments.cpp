@@ -36,9 +36,40 @@ std::variant<CliCommand, std::string> CommandNamed(std::string_view name) {
   if (name == "verify") return CliCommand::Verify;
   if (name == "ports") return CliCommand::Ports;
   if (name == "palette") return CliCommand::Palette;
-  if (name == "plan") return CliCommand::PlanCheck;
+  if (name == "plan") return CliCommand::PlanCheck;  // the action follows: PlanAction
   if (name == "help" || name == "--help" || name == "-h") return CliCommand::Help;
   return "unknown command \"" + std::string(name) + "\"";
+}
+
+// The plan's subcommand, named by the first word after "plan".
+std::optional<CliCommand> PlanAction(std::string_view word) {
+  if (word == "check") return CliCommand::PlanCheck;
+  if (word == "status") return CliCommand::PlanStatus;
+  if (word == "report") return CliCommand::PlanReport;
+  if (word == "skip") return CliCommand::PlanSkip;
+  if (word == "choose") return CliCommand::PlanChoose;
+  return std::nullopt;
+}
+
+const char* PlanActionWord(CliCommand command) {
+  switch (command) {
+    case CliCommand::PlanStatus:
+      return "status";
+    case CliCommand::PlanReport:
+      return "report";
+    case CliCommand::PlanSkip:
+      return "skip";
+    case CliCommand::PlanChoose:
+      return "choose";
+    default:
+      return "check";
+  }
+}
+
+bool IsPlanCommand(CliCommand command) {
+  return command == CliCommand::PlanCheck || command == CliCommand::PlanStatus ||
+         command == CliCommand::PlanReport || command == CliCommand::PlanSkip ||
+         command == CliCommand::PlanChoose;
 }
 
 }  // namespace
@@ -90,6 +121,10 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
       const auto text = value();
       if (!text) return missing;
       args.output = std::filesystem::path(*text);
+    } else if (arg == "--csv") {
+      const auto text = value();
+      if (!text || text->empty()) return missing;
+      args.csv = std::filesystem::path(*text);
     } else if (arg == "--from") {
       const auto text = value();
       if (!text) return missing;
@@ -105,6 +140,8 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
         args.room = std::string(*text);
     } else if (arg == "--each-unit") {
       args.eachUnit = true;
+    } else if (arg == "--new-run") {
+      args.newRun = true;
     } else if (arg == "--json") {
       args.json = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -112,6 +149,19 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
     } else {
       positional.push_back(arg);
     }
+  }
+
+  // "plan ACTION FILE": the action names the command.
+  const bool plan = args.command == CliCommand::PlanCheck;
+  std::optional<CliCommand> action;
+  if (plan && !positional.empty()) action = PlanAction(positional.front());
+  if (plan && (!action || (*action == CliCommand::PlanCheck && positional.size() != 2)))
+    return std::string(
+        "plan needs: check FILE --template TEMPLATE (or status, report, skip or choose for "
+        "check)");
+  if (action) {
+    args.command = *action;
+    positional.erase(positional.begin());
   }
 
   const std::string name = argv[0];
@@ -123,23 +173,34 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
     const char* option;
   } belongings[] = {
       {!device && args.port.has_value(), "--port"},
-      {args.command != CliCommand::Read && args.output.has_value(), "-o"},
+      {args.command != CliCommand::Read && args.command != CliCommand::PlanReport &&
+           args.output.has_value(),
+       "-o"},
+      {args.command != CliCommand::PlanReport && args.csv.has_value(), "--csv"},
       {args.command != CliCommand::Store && args.eachUnit, "--each-unit"},
-      {args.command != CliCommand::Palette && args.json, "--json"},
+      {args.command != CliCommand::Palette && args.command != CliCommand::PlanStatus && args.json,
+       "--json"},
       {args.command != CliCommand::Palette && args.from.has_value(), "--from"},
       {args.command != CliCommand::Store && args.plan.has_value(), "--plan"},
-      {!args.plan && args.room.has_value(), "--room"},
-      {!args.plan && args.command != CliCommand::PlanCheck && !args.templateName.empty(),
-       "--template"},
+      {!args.plan && args.newRun, "--new-run"},
+      {!args.plan && args.command != CliCommand::PlanSkip &&
+           args.command != CliCommand::PlanChoose && args.room.has_value(),
+       "--room"},
+      {!args.plan && !IsPlanCommand(args.command) && !args.templateName.empty(), "--template"},
   };
   for (const auto& b : belongings)
     if (b.misplaced) return std::string(b.option) + " does not belong to " + name;
   if (args.json && args.from) return std::string("--json and --from exclude each other");
-  if (args.command == CliCommand::PlanCheck) {
-    if (positional.size() != 2 || positional.front() != "check")
-      return std::string("plan needs: check FILE --template TEMPLATE");
-    if (args.templateName.empty()) return std::string("plan check needs --template TEMPLATE");
-    args.file = std::filesystem::path(positional.back());
+  if (action) {
+    const std::string command = "plan " + std::string(PlanActionWord(*action));
+    if (positional.size() != 1) return command + " needs FILE --template TEMPLATE";
+    if (args.templateName.empty()) return command + " needs --template TEMPLATE";
+    if (args.command == CliCommand::PlanReport && !args.output)
+      return command + " needs -o FILE.pdf";
+    const bool byRoom =
+        args.command == CliCommand::PlanSkip || args.command == CliCommand::PlanChoose;
+    if (byRoom && !args.room) return command + " needs --room ROOM";
+    args.file = std::filesystem::path(positional.front());
     return args;
   }
   if (args.plan) {
@@ -179,6 +240,10 @@ COMn links are).
       Reads the unit (version check and upload) and prints its configuration:
       JSON (the default), a palette line, or the 24 records as received,
       one a line, each byte outside printable ASCII (and \) as \xHH.
+      On stderr, a line "digest: 3f2a 9c01 77be 0d4e": the first 16 hex
+      digits of the SHA-256 of the 24 records, as the ward report and the
+      commissioning report print them, so a unit can be checked against
+      the signed report years later.
   dialset-cli store --port PORT FILE
       Stores FILE (a palette file or the JSON of read) into the unit: the
       checks before a store, the version check, the download, the read-back
@@ -205,9 +270,28 @@ COMn links are).
       reported, not stored.
   dialset-cli store --port PORT --plan PLAN --template TEMPLATE --room ROOM
       Stores that room of the plan only, even when it was verified before.
+  dialset-cli store --port PORT --plan PLAN --template TEMPLATE --new-run
+      --new-run: start a new run of the same ward: every room waiting
+      again, the old run kept in the history.
   dialset-cli plan check PLAN --template TEMPLATE
       Checks a plan and its template and prints every problem with its row
       and column (the header is row 1); exit 1 when there is any.
+  dialset-cli plan status PLAN --template TEMPLATE [--json]
+      Prints each room of the plan as the history holds it, one a line:
+      row, room, serial number, state (waiting; verified, with the time
+      and the event; failed, with why; skipped) and who stored it (the
+      technician, the PC, and the server's login that sent it when the
+      event came from another PC). --json prints the same as one JSON
+      object. Exit 0 when every room is verified, 1 otherwise.
+  dialset-cli plan report PLAN --template TEMPLATE -o FILE.pdf [--csv FILE.csv]
+      Writes the ward report (PDF) as the plan panel's "Ward report..."
+      writes it, and with --csv the plan's state as its "Export CSV..."
+      writes it. Needs no display.
+  dialset-cli plan skip PLAN --template TEMPLATE --room ROOM
+      Leaves ROOM out of the plan, as the panel's "Skip".
+  dialset-cli plan choose PLAN --template TEMPLATE --room ROOM
+      Chooses ROOM again: a skipped, failed or verified room is waiting
+      again, so that the next store of the plan stores it.
   dialset-cli verify --port PORT FILE
       Reads the unit and lists every field that differs from FILE.
   dialset-cli ports
@@ -226,8 +310,10 @@ folder, as the window keeps it.
 Exit codes:
   0  done (a store: verified; verify: no differences; a plan: every room
      verified, or plan check found no problem)
+     (plan status: every room verified)
   1  a validation or verify failure, differences found, a file not written,
      a unit of the batch failed, or plan check found problems
+     (plan status: a room is not verified)
   2  usage: wrong arguments, or an input file that cannot be used
   3  the port could not be opened
   4  a time-out or a protocol failure

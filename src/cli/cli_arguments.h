@@ -19,7 +19,20 @@ enum ExitCode : int {
   kExitInterrupted = 130,  // ended by Ctrl-C (SIGINT) or SIGTERM during a command
 };
 
-enum class CliCommand { Help, Read, Store, Verify, Ports, Palette, PlanCheck, History };
+enum class CliCommand {
+  Help,
+  Read,
+  Store,
+  Verify,
+  Ports,
+  Palette,
+  PlanCheck,
+  PlanStatus,  // plan status PLAN --template T [--json]
+  PlanReport,  // plan report PLAN --template T -o FILE.pdf [--csv FILE.csv]
+  PlanSkip,    // plan skip PLAN --template T --room R
+  PlanChoose,  // plan choose PLAN --template T --room R (choose again)
+  History
+};
 enum class ReadFormat { Json, Palette, Records };
 
 // Where the unit is: COMn as the window reaches it, or a device by its path.
@@ -34,18 +47,23 @@ struct CliArguments {
   CliCommand command = CliCommand::Help;
   std::optional<PortArgument> port;
   ReadFormat format = ReadFormat::Json;
-  std::optional<std::filesystem::path> output;  // read -o FILE
+  std::optional<std::filesystem::path> output;  // read -o FILE; plan report -o FILE.pdf
+  std::optional<std::filesystem::path> csv;     // plan report --csv FILE.csv
   std::filesystem::path file;                   // store, verify: the configuration
   bool eachUnit = false;
   int palette = 0;
   bool json = false;
   std::optional<std::filesystem::path> from;  // palette N --from FILE
-  // A ward plan: store --plan FILE, plan check FILE (in `file`); its template
-  // (a palette's name or a path); store --room ROOM of the plan only.
+  // A ward plan: store --plan FILE, plan check|status|report|skip|choose FILE
+  // (in `file`); its template (a palette's name or a path); store --room ROOM
+  // of the plan only, or the room that plan skip|choose changes.
   std::optional<std::filesystem::path> plan;
   std::string templateName;
   std::optional<std::string> room;
-  HistoryArguments history;                   // history ...
+  // store --plan --new-run: a new run of the same ward, every room waiting
+  // again, the old run kept in the history.
+  bool newRun = false;
+  HistoryArguments history;  // history ...
 };
 
 // The arguments after the program's name, or what is wrong with them.

@@ -17,7 +17,9 @@
 #include "cli/stoppable_link.h"
 #include "cli/unit_look.h"
 #include "cli/unit_tracker.h"
+#include "cli/ward_commands.h"
 #include "commands/read_from_device.h"
+#include "commands/records_digest.h"
 #include "commands/store_into_device.h"
 #include "commands/verify.h"
 #include "history/history_recorder.h"
@@ -121,6 +123,12 @@ int Read(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   DeviceCommandContext c = session.Context();
   const DeviceOutcome outcome = ReadFromDevice(c);
   if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
+  // The digest a report printed for this unit: the same only while the unit
+  // holds the same 24 records.
+  std::vector<std::string> records;
+  for (int cell = 1; cell <= kRecordCount; ++cell)
+    records.push_back(session.state.Parameters[cell]);
+  session.screen.Say("digest: " + RecordsDigest(records));
   std::string error;
   std::string text = FormatRead(args.format, session.screen.ReadArea(Area::Yellow),
                                 session.state.Parameters, error);
@@ -310,6 +318,10 @@ int Palette(const CliArguments& args, const fs::path& folder, std::FILE* out,
 
 }  // namespace
 
+bool NeedsGui(const CliArguments& args) {
+  return args.command == CliCommand::PlanReport;
+}
+
 int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std::FILE* err,
            bool terminal) {
   switch (args.command) {
@@ -327,6 +339,13 @@ int RunCli(const CliArguments& args, const fs::path& folder, std::FILE* out, std
     }
     case CliCommand::PlanCheck:
       return CheckPlan(args, folder, out, err, terminal);
+    case CliCommand::PlanStatus:
+      return PlanStatus(args, folder, out, err, terminal);
+    case CliCommand::PlanReport:
+      return PlanReport(args, folder, err, terminal);
+    case CliCommand::PlanSkip:
+    case CliCommand::PlanChoose:
+      return PlanSkipOrChoose(args, folder, err, terminal);
     case CliCommand::Read:
     case CliCommand::Store:
     case CliCommand::Verify:

@@ -36,20 +36,6 @@ std::string PlanLine(std::string_view room, std::string_view serial, std::string
          ConsoleText(verdict) + "\t" + Count(roomsLeft, "room left", "rooms left") + "\n";
 }
 
-// The plan and its template read and checked; every problem told on the
-// console when there is any.
-std::optional<Plan> LoadCheckedPlan(const fs::path& folder, const fs::path& file,
-                                    const std::string& templateName, ConsoleScreen& screen) {
-  Plan plan = LoadPlan(folder, file, templateName, Today());
-  if (plan.problems.empty()) return plan;
-  for (const PlanProblem& problem : plan.problems)
-    screen.Say(file.string() + ": " + ProblemText(problem));
-  screen.Say(file.string() + ": " +
-             Count(static_cast<int>(plan.problems.size()), "problem", "problems") +
-             "; nothing stored (dialset-cli plan check lists them)");
-  return std::nullopt;
-}
-
 // Runs the ward plan's stores over one session.
 class PlanRun {
  public:
@@ -225,6 +211,18 @@ class PlanRun {
 };
 
 }  // namespace
+
+std::optional<Plan> LoadCheckedPlan(const fs::path& folder, const fs::path& file,
+                                    const std::string& templateName, ConsoleScreen& screen) {
+  Plan plan = LoadPlan(folder, file, templateName, Today());
+  if (plan.problems.empty()) return plan;
+  for (const PlanProblem& problem : plan.problems)
+    screen.Say(file.string() + ": " + ProblemText(problem));
+  screen.Say(file.string() + ": " +
+             Count(static_cast<int>(plan.problems.size()), "problem", "problems") +
+             "; nothing stored (dialset-cli plan check lists them)");
+  return std::nullopt;
+}
 
 int CheckPlan(const CliArguments& args, const fs::path& folder, std::FILE* out, std::FILE* err,
               bool terminal) {

@@ -1,8 +1,9 @@
-#include "report.h"
+#include "history/report.h"
 
 #include <QPdfWriter>
 #include <QTextDocument>
 
+#include "commands/records_digest.h"
 #include "history/event_configuration.h"
 #include "history/event_words.h"
 #include "history/pdf_document.h"
@@ -67,6 +68,15 @@ QString SettingsTable(const UnitConfiguration& unit, ReaderList list) {
   return Table(rows);
 }
 
+// The digest of what the unit gave back, which `dialset-cli read` prints
+// again for the unit later; no row when the unit gave back no whole upload.
+QString DigestRow(const DeviceEvent& event) {
+  const std::string digest = RecordsDigest(event.received);
+  if (digest.empty()) return {};
+  return Row({QStringLiteral("Digest of the 24 records read back"),
+              QStringLiteral("<tt>") + Html(digest) + QStringLiteral("</tt>")});
+}
+
 }  // namespace
 
 QString ReportHtml(const StoredEvent& stored) {
@@ -85,7 +95,8 @@ QString ReportHtml(const StoredEvent& stored) {
             Row({QStringLiteral("Port"), Html(PortText(event))}) +
             Row({QStringLiteral("Records sent"), QStringLiteral("%1 of 24").arg(event.sentCount)}) +
             Row({QStringLiteral("<b>Verdict</b>"),
-                 QStringLiteral("<b>") + Html(VerdictLine(event)) + QStringLiteral("</b>")}));
+                 QStringLiteral("<b>") + Html(VerdictLine(event)) + QStringLiteral("</b>")}) +
+            DigestRow(event));
 
   html += QStringLiteral("<h3>Call sources</h3>") + SourceTable(unit);
   html += QStringLiteral("<h3>Presence, maintenance and cancel</h3>") +

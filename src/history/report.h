@@ -9,8 +9,9 @@
 namespace dialset {
 
 // The commissioning report of a STORE event: the site, the PC's date and time
-// of the store, the unit's version, the verdict, every setting in words and a
-// line for the technician's name and signature. As HTML for a QTextDocument.
+// of the store, the unit's version, the verdict, the digest of the records
+// read back (RecordsDigest), every setting in words and a line for the
+// technician's name and signature. As HTML for a QTextDocument.
 QString ReportHtml(const StoredEvent& stored);
 
 // The report as a PDF document on A4. Needs a QGuiApplication (fonts).

@@ -21,7 +21,8 @@
 #include "plan/kept_serial.h"
 #include "plan/row_proof.h"
 #include "planwindow/plan_panel_memory.h"
-#include "planwindow/ward_report.h"
+#include "wardreport/ward_lines.h"
+#include "wardreport/ward_report.h"
 
 namespace dialset {
 
@@ -649,32 +650,7 @@ void PlanPanel::AfterStore() {
 
 bool PlanPanel::BuildReport(WardReport& report) {
   if (!ledger_) return false;
-  report.planName = plan_->name;
-  report.facility = plan_->templateValues.FacilityName;
-  report.technician = Technician();
-  report.written =
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
-  for (PlanReportLine& line : ledger_->ReportLines()) {
-    WardReportRoom room;
-    room.row = line.row.number;
-    room.room = line.row.room;
-    room.serial = line.row.serial;
-    room.state = line.row.state;
-    room.reason = line.row.reason;
-    room.time =
-        line.row.state == RowState::Waiting ? std::string() : LocalTime(line.row.changedUtc);
-    room.unitVersion = line.unitVersion;
-    room.technician = line.technician;
-    if (line.row.state == RowState::Verified && !line.row.eventUuid.empty()) {
-      for (StoredEvent& event : deps_.history.Events({{}, line.row.room, {}}))
-        if (event.uuid == line.row.eventUuid) {
-          room.time = LocalTime(event.timeUtc);
-          room.store = std::move(event);
-          break;
-        }
-    }
-    report.rooms.push_back(std::move(room));
-  }
+  report = WardReportOf(*plan_, *ledger_, deps_.history, Technician());
   return true;
 }
 

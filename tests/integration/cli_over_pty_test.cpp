@@ -45,9 +45,14 @@ TEST_F(CliOverPtyTest, ReadPrintsTheConfigurationThatTheUnitsRecordsUnpackTo) {
   EXPECT_EQ(printed["RoomNr"].toString(), "0123456789");
   EXPECT_EQ(printed["BedButt"]["Light"].toString(), "R");
   EXPECT_EQ(printed["YearIndex"].toInt(), 13);
-  // Statuses and no message: the read went through.
+  // Statuses and no message: the read went through. Its one line of its own
+  // is the digest of the records, the report's proof.
   EXPECT_NE(read.err.find("Uploading Parameter Nr = 24"), std::string::npos) << read.err;
-  EXPECT_EQ(read.err.find(':'), std::string::npos) << read.err;
+  const size_t digest = read.err.find("\ndigest: ");
+  ASSERT_NE(digest, std::string::npos) << read.err;
+  std::string statuses = read.err;
+  statuses.erase(digest, read.err.find('\n', digest + 1) - digest);
+  EXPECT_EQ(statuses.find(':'), std::string::npos) << read.err;
 }
 
 TEST_F(CliOverPtyTest, StoreOfAPaletteFileLeavesExactlyItsPackedRecordsInTheUnit) {

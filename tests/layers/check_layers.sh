@@ -3,7 +3,8 @@
 # folders below it:  model <- seams <- link <- commands <- window, palettes, history <- plan <- app
 # (teamsync, the team's server, stands on the history, below cli and app)
 # (the console program cli stands beside the window and uses the palettes and
-# the history: it never reaches the window).
+# the history: it never reaches the window; wardreport, the ward report's PDF
+# and CSV, stands on the plan, below both the plan's panel and cli).
 # Prints every include that runs against the layers and fails on any.
 set -euo pipefail
 
@@ -20,9 +21,10 @@ declare -A allowed=(
   [history]="model seams link commands history"
   [plan]="model seams link commands palettes history plan"
   [teamsync]="model seams link commands history teamsync"
-  [cli]="model seams link commands palettes history plan teamsync cli"
-  [planwindow]="model seams link commands palettes window history plan planwindow"
-  [app]="model seams link commands palettes window history plan planwindow teamsync app"
+  [wardreport]="model seams link commands palettes history plan wardreport"
+  [cli]="model seams link commands palettes history plan wardreport teamsync cli"
+  [planwindow]="model seams link commands palettes window history plan wardreport planwindow"
+  [app]="model seams link commands palettes window history plan wardreport planwindow teamsync app"
 )
 
 # Headers a folder may not include although their folder is below it: the

@@ -14,7 +14,7 @@
 #include "history/report.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
-#include "planwindow/ward_report.h"
+#include "wardreport/ward_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "planwindow/ward_report.h"
+#include "wardreport/ward_report.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "commands/records_digest.h"
 #include "history/csv_export.h"
 #include "history/pdf_document.h"
 #include "history/report.h"
@@ -36,10 +37,48 @@ QString Row(const QStringList& cells, const char* tag = "td") {
 QString Verdict(const WardReportRoom& room) {
   QString verdict = Html(RowStateWord(room.state));
   if (room.state == RowState::Failed && !room.reason.empty())
-    verdict += QStringLiteral(": ") + Html(room.reason);
+    verdict += QStringLiteral(": ") + UnitHtml(room.reason);
   if (room.state == RowState::Verified)
     verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
   return verdict;
+}
+
+// Who stored it, and the server's login beside it when another PC sent it:
+// the login is the server's word, the name only what the event claims.
+QString StoredBy(const WardReportRoom& room) {
+  QString who = Html(room.technician);
+  if (!room.sentBy.empty()) who += QStringLiteral(" (sent by ") + Html(room.sentBy) + ")";
+  return who;
+}
+
+// The proof on paper: each verified room's digest of the records its unit
+// gave back, in a table of its own so that the rooms' table keeps its
+// columns, the digest never split, to be read aloud in its four groups.
+QString DigestTable(const WardReport& report) {
+  QString rows;
+  for (const WardReportRoom& room : report.rooms) {
+    const std::string digest = DigestOf(room);
+    if (digest.empty()) continue;
+    rows += Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial),
+                 QStringLiteral("<span style='white-space: nowrap'><tt>") + Html(digest) +
+                     QStringLiteral("</tt></span>")});
+  }
+  if (rows.isEmpty()) return {};
+  return QStringLiteral(
+             "<p>&nbsp;</p><p>Digest of the 24 records each unit gave back (the first 16 hex digits "
+             "of their SHA-256; <i>dialset-cli read</i> prints it again for the unit):</p>"
+             "<table border='1' cellspacing='0' cellpadding='4' style='font-size: 8pt'>") +
+         Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
+              QStringLiteral("Digest")},
+             "th") +
+         rows + QStringLiteral("</table>");
+}
+
+// A room or serial number that starts with a digit, marked as text as a
+// phone number is: a spreadsheet would take 0204 for the number 204.
+std::string NumberLikeCell(const std::string& utf8) {
+  if (!utf8.empty() && utf8[0] >= '0' && utf8[0] <= '9') return "'" + utf8;
+  return SpreadsheetText(utf8);
 }
 
 // Millimetres as the writer's device pixels.
@@ -91,6 +130,11 @@ std::unique_ptr<QTextDocument> Laid(const QString& html, QPdfWriter& writer, con
 
 }  // namespace
 
+std::string DigestOf(const WardReportRoom& room) {
+  if (room.state != RowState::Verified || !room.store) return {};
+  return RecordsDigest(room.store->event.received);
+}
+
 QString WardSummaryHtml(const WardReport& report) {
   int verified = 0;
   for (const WardReportRoom& room : report.rooms) verified += room.state == RowState::Verified;
@@ -110,11 +154,10 @@ QString WardSummaryHtml(const WardReport& report) {
                QStringLiteral("Technician")},
               "th");
   for (const WardReportRoom& room : report.rooms)
-    html +=
-        Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial), Verdict(room),
-             Html(room.time), UnitHtml(room.unitVersion), Html(room.technician)});
+    html += Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial),
+                 Verdict(room), Html(room.time), UnitHtml(room.unitVersion), StoredBy(room)});
   html += QStringLiteral("</table>");
-  return html + QStringLiteral("</body></html>");
+  return html + DigestTable(report) + QStringLiteral("</body></html>");
 }
 
 QByteArray WardReportPdf(const WardReport& report) {
@@ -157,18 +200,27 @@ QByteArray WardReportPdf(const WardReport& report) {
 }
 
 std::string WardReportCsv(const WardReport& report) {
+  // The cells come made safe for a spreadsheet.
   const auto add = [](std::string& csv, const std::vector<std::string>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i)
-      csv += (i ? "," : "") + CsvField(SpreadsheetText(cells[i]));
+    for (size_t i = 0; i < cells.size(); ++i) csv += (i ? "," : "") + CsvField(cells[i]);
     csv += "\r\n";
   };
+  const auto safe = [](std::vector<std::string> cells) {
+    for (std::string& cell : cells) cell = SpreadsheetText(cell);
+    return cells;
+  };
   std::string csv;
-  add(csv,
-      {"Row", "RoomNr", "SerialNr", "State", "Why", "Time", "Unit version", "Technician", "Event"});
-  for (const WardReportRoom& room : report.rooms)
-    add(csv, {std::to_string(room.row), Utf8(room.room), Utf8(room.serial),
-              RowStateWord(room.state), room.reason, room.time, Utf8(room.unitVersion),
-              room.technician, room.store ? room.store->uuid : std::string()});
+  add(csv, safe({"Row", "RoomNr", "SerialNr", "State", "Why", "Time", "Unit version", "Technician",
+                 "Event", "PC", "Sent by", "Digest"}));
+  for (const WardReportRoom& room : report.rooms) {
+    std::vector<std::string> cells =
+        safe({std::to_string(room.row), "", "", RowStateWord(room.state), Utf8(room.reason),
+              room.time, Utf8(room.unitVersion), room.technician,
+              room.store ? room.store->uuid : std::string(), room.pc, room.sentBy, DigestOf(room)});
+    cells[1] = NumberLikeCell(Utf8(room.room));
+    cells[2] = NumberLikeCell(Utf8(room.serial));
+    add(csv, cells);
+  }
   return csv;
 }
 

@@ -1,6 +1,6 @@
 // The ward report as the facility gets it: the PDF read back by pdftotext,
 // the CSV read back by Python's csv module.
-#include "planwindow/ward_report.h"
+#include "wardreport/ward_report.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/records_digest.h"
 #include "history/history_store.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
@@ -87,7 +88,9 @@ class WardReportTest : public ::testing::Test {
                             "2026-12-14 07:41",
                             "Version 24.2",
                             "Ada O'Neil",
-                            VerifiedStore("201", "SN-201")};
+                            VerifiedStore("201", "SN-201"),
+                            "ward-laptop",
+                            ""};
     WardReportRoom failed{2,
                           "202",
                           "SN-202",
@@ -96,9 +99,12 @@ class WardReportTest : public ::testing::Test {
                           "2026-12-14 07:45",
                           "Version 24.2",
                           "Ada O'Neil",
-                          {}};
-    WardReportRoom skipped{3, "<b>203</b>", "SN-203", RowState::Skipped, "", "", "", "", {}};
-    WardReportRoom waiting{4, "Zi\xe4", "SN-204", RowState::Waiting, "", "", "", "", {}};
+                          {},
+                          "ward-laptop",
+                          ""};
+    WardReportRoom skipped{3,  "<b>203</b>", "SN-203", RowState::Skipped, "", "", "", "",
+                           {}, "",           ""};
+    WardReportRoom waiting{4, "Zi\xe4", "SN-204", RowState::Waiting, "", "", "", "", {}, "", ""};
     report.rooms = {verified, failed, skipped, waiting};
     return report;
   }
@@ -158,7 +164,9 @@ TEST_F(WardReportTest, EveryPageCarriesTheTechnicianItsNumberAndTheSignatureLine
                               "",
                               "",
                               "",
-                              {}});
+                              {},
+                              "",
+                              ""});
     const fs::path pdf = Folder() / "ward.pdf";
     ASSERT_EQ(WriteWardReportPdf(report, pdf), "");
     const auto pages = Pages(pdf);
@@ -210,7 +218,7 @@ print(json.dumps(rows))
   EXPECT_EQ(cell(0, 1), "RoomNr");
   EXPECT_EQ(cell(0, 3), "State");
   for (int r = 1; r < 5; ++r) EXPECT_EQ(rows[r].toArray().size(), rows[0].toArray().size());
-  EXPECT_EQ(cell(1, 1), "201");
+  EXPECT_EQ(cell(1, 1), "'201") << "a room number marked as text";
   EXPECT_EQ(cell(1, 3), "verified");
   EXPECT_EQ(cell(1, 8), report.rooms[0].store->uuid) << "the event that proves it";
   EXPECT_FALSE(cell(1, 8).empty());
@@ -220,6 +228,99 @@ print(json.dumps(rows))
   EXPECT_EQ(cell(3, 3), "skipped");
   EXPECT_EQ(cell(4, 1), "Zi\u00e4") << "the unit's Latin-1 as UTF-8";
   EXPECT_EQ(cell(4, 7), "'@SUM(A1)");
+}
+
+// What a spreadsheet shows of each cell: Python's csv module reads the file
+// as UTF-8 (strictly: a byte that is no UTF-8 fails the read).
+std::string CsvAsJson(const fs::path& file) {
+  const std::string python =
+      QStandardPaths::findExecutable(QStringLiteral("python3")).toStdString();
+  const std::string script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8', errors='strict') as f:
+    rows = list(csv.reader(f))
+print(json.dumps(rows))
+)";
+  return Output(python, {QStringLiteral("-c"), QString::fromStdString(script),
+                         QString::fromStdString(file.string())});
+}
+
+TEST_F(WardReportTest, TheCsvIsUtf8ThroughoutAndKeepsLeadingZeros) {
+  if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+    GTEST_SKIP() << "python3 is not installed";
+  struct Case {
+    const char* what;
+    std::string room, serial, reason;  // as the plan's state keeps them: single bytes
+    std::string roomCell, serialCell, whyCell;
+  };
+  const Case cases[] = {
+      {"leading zeros", "0204", "0042", "", "'0204", "'0042", ""},
+      {"a why with an accent", "205", "SN-205", "refus\xe9 par l'unit\xe9", "'205", "SN-205",
+       "refus\u00e9 par l'unit\u00e9"},
+      {"letters first", "Zi\xe4", "A-7", "", "Zi\u00e4", "A-7", ""},
+      {"a formula stays text", "=1+2", "-5", "=cmd", "'=1+2", "'-5", "'=cmd"},
+  };
+  WardReport report = FourRooms();
+  report.rooms.clear();
+  int row = 0;
+  for (const Case& c : cases)
+    report.rooms.push_back(
+        {++row, c.room, c.serial, RowState::Failed, c.reason, "", "", "", {}, "", ""});
+  const fs::path file = Folder() / "ward.csv";
+  ASSERT_EQ(WriteWardReportCsv(report, file), "");
+  const QJsonArray rows =
+      QJsonDocument::fromJson(QByteArray::fromStdString(CsvAsJson(file))).array();
+  ASSERT_EQ(rows.size(), static_cast<int>(std::size(cases)) + 1);
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(cases[n].what);
+    const QJsonArray cells = rows[static_cast<int>(n) + 1].toArray();
+    EXPECT_EQ(cells[1].toString().toStdString(), cases[n].roomCell);
+    EXPECT_EQ(cells[2].toString().toStdString(), cases[n].serialCell);
+    EXPECT_EQ(cells[4].toString().toStdString(), cases[n].whyCell);
+  }
+}
+
+TEST_F(WardReportTest, TheCsvNamesWhoStoredEachRoomAndTheDigestOfItsUnit) {
+  if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+    GTEST_SKIP() << "python3 is not installed";
+  WardReport report = FourRooms();
+  report.rooms[0].sentBy = "tech_north";
+  const fs::path file = Folder() / "ward.csv";
+  ASSERT_EQ(WriteWardReportCsv(report, file), "");
+  const QJsonArray rows =
+      QJsonDocument::fromJson(QByteArray::fromStdString(CsvAsJson(file))).array();
+  ASSERT_EQ(rows.size(), 5);
+  const QJsonArray header = rows[0].toArray();
+  const auto column = [&header](const char* name) {
+    for (int c = 0; c < header.size(); ++c)
+      if (header[c].toString() == QLatin1String(name)) return c;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+  };
+  const QJsonArray verified = rows[1].toArray();
+  EXPECT_EQ(verified[column("PC")].toString(), "ward-laptop");
+  EXPECT_EQ(verified[column("Sent by")].toString(), "tech_north");
+  const std::string digest = RecordsDigest(report.rooms[0].store->event.received);
+  ASSERT_FALSE(digest.empty());
+  EXPECT_EQ(verified[column("Digest")].toString().toStdString(), digest);
+  EXPECT_EQ(rows[2].toArray()[column("Digest")].toString(), "") << "a failed room proves nothing";
+}
+
+TEST_F(WardReportTest, TheSummaryPrintsTheDigestOfEachVerifiedUnitAndWhoSentIt) {
+  if (!Has("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  WardReport report = FourRooms();
+  report.rooms[0].sentBy = "tech_north";
+  const fs::path pdf = Folder() / "ward.pdf";
+  ASSERT_EQ(WriteWardReportPdf(report, pdf), "");
+  const auto pages = Pages(pdf);
+  ASSERT_GE(pages.size(), 2u);
+  const std::string digest = RecordsDigest(report.rooms[0].store->event.received);
+  ASSERT_EQ(digest.size(), 19u);
+  EXPECT_NE(pages[0].find(digest), std::string::npos) << "in the summary, whole\n" << pages[0];
+  EXPECT_NE(pages[0].find("tech_north"), std::string::npos) << pages[0];
+  std::string rest;
+  for (size_t p = 1; p < pages.size(); ++p) rest += pages[p];
+  EXPECT_NE(rest.find(digest), std::string::npos) << "in the room's own report\n" << rest;
 }
 
 TEST_F(WardReportTest, AReportThatCannotBeWrittenSaysWhyAndLeavesWhatWasThere) {

@@ -10,8 +10,9 @@
 
 namespace dialset {
 
-// One room of the ward as the report shows it. Room, serial number and the
-// unit's version are the unit's own single-byte texts; the rest is UTF-8.
+// One room of the ward as the report shows it. Room, serial number, the
+// reason and the unit's version are single-byte texts, as the unit's and the
+// plan's state keep them; the rest is UTF-8.
 struct WardReportRoom {
   int row = 0;  // the plan's row, from 1
   std::string room;
@@ -23,7 +24,13 @@ struct WardReportRoom {
   std::string technician;  // who stored it
   // The verified STORE, whose commissioning report follows the summary.
   std::optional<StoredEvent> store;
+  std::string pc;      // the PC that stored it
+  std::string sentBy;  // the server's login that sent it, for an event of another PC
 };
+
+// The digest of the records the verified STORE read back (RecordsDigest);
+// empty for a room without one.
+std::string DigestOf(const WardReportRoom& room);
 
 struct WardReport {
   std::string planName;    // UTF-8
@@ -34,8 +41,9 @@ struct WardReport {
 };
 
 // The summary: a table of every room (room, serial number, verdict, time,
-// unit's version, technician) as HTML for a QTextDocument. Every text from a
-// file or a unit is escaped, never taken as markup.
+// unit's version, technician, the digest of the records read back) as HTML
+// for a QTextDocument. Every text from a file or a unit is escaped, never
+// taken as markup.
 QString WardSummaryHtml(const WardReport& report);
 
 // The ward report as a PDF on A4: the summary on the first pages, then each
@@ -44,8 +52,10 @@ QString WardSummaryHtml(const WardReport& report);
 // of the technician and of the facility. Needs a QGuiApplication (fonts).
 QByteArray WardReportPdf(const WardReport& report);
 
-// The ward's state as CSV (RFC 4180, UTF-8, CR LF): a header row, then one row
-// a room. No cell runs as a formula in a spreadsheet.
+// The ward's state as CSV (RFC 4180, UTF-8 throughout, CR LF): a header row,
+// then one row a room. No cell runs as a formula in a spreadsheet, and a room
+// or serial number that starts with a digit is marked as text, so that 0204
+// keeps its zero.
 std::string WardReportCsv(const WardReport& report);
 
 // Write the PDF or the CSV to `path` through a temporary file beside it, so
