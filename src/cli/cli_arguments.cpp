@@ -142,6 +142,15 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
       args.eachUnit = true;
     } else if (arg == "--new-run") {
       args.newRun = true;
+    } else if (arg == "--run") {
+      const auto text = value();
+      if (!text) return missing;
+      // A run number, as plan status prints it: 1 to a number no ward reaches.
+      int run = 0;
+      for (const char c : *text)
+        run = c >= '0' && c <= '9' && run < 100000 ? run * 10 + (c - '0') : -1;
+      if (text->empty() || run < 1) return "--run needs a run's number (1, 2, ...)";
+      args.run = run;
     } else if (arg == "--json") {
       args.json = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -183,6 +192,9 @@ std::variant<CliArguments, std::string> ParseArguments(int argc, const char* con
       {args.command != CliCommand::Palette && args.from.has_value(), "--from"},
       {args.command != CliCommand::Store && args.plan.has_value(), "--plan"},
       {!args.plan && args.newRun, "--new-run"},
+      {args.command != CliCommand::PlanStatus && args.command != CliCommand::PlanReport &&
+           args.run.has_value(),
+       "--run"},
       {!args.plan && args.command != CliCommand::PlanSkip &&
            args.command != CliCommand::PlanChoose && args.room.has_value(),
        "--room"},
@@ -276,17 +288,19 @@ COMn links are).
   dialset-cli plan check PLAN --template TEMPLATE
       Checks a plan and its template and prints every problem with its row
       and column (the header is row 1); exit 1 when there is any.
-  dialset-cli plan status PLAN --template TEMPLATE [--json]
+  dialset-cli plan status PLAN --template TEMPLATE [--json] [--run N]
       Prints each room of the plan as the history holds it, one a line:
       row, room, serial number, state (waiting; verified, with the time
       and the event; failed, with why; skipped) and who stored it (the
       technician, the PC, and the server's login that sent it when the
       event came from another PC). --json prints the same as one JSON
-      object. Exit 0 when every room is verified, 1 otherwise.
-  dialset-cli plan report PLAN --template TEMPLATE -o FILE.pdf [--csv FILE.csv]
+      object. Exit 0 when every room is verified, 1 otherwise. --run N
+      shows run N of the ward (store --plan --new-run starts a new run)
+      rather than the latest.
+  dialset-cli plan report PLAN --template TEMPLATE -o FILE.pdf [--csv FILE.csv] [--run N]
       Writes the ward report (PDF) as the plan panel's "Ward report..."
       writes it, and with --csv the plan's state as its "Export CSV..."
-      writes it. Needs no display.
+      writes it. Needs no display. --run N writes an earlier run's.
   dialset-cli plan skip PLAN --template TEMPLATE --room ROOM
       Leaves ROOM out of the plan, as the panel's "Skip".
   dialset-cli plan choose PLAN --template TEMPLATE --room ROOM

@@ -63,6 +63,8 @@ struct CliArguments {
   // store --plan --new-run: a new run of the same ward, every room waiting
   // again, the old run kept in the history.
   bool newRun = false;
+  // plan status|report --run N: an earlier run of the ward than its latest.
+  std::optional<int> run;
   HistoryArguments history;  // history ...
 };
 

@@ -56,6 +56,15 @@ class PlanRun {
                           ledger_.Problem());
       return kExitFailed;
     }
+    if (args_.newRun) {
+      if (!ledger_.StartNewRun()) {
+        session_.screen.Say("the new run cannot be kept in the history, so nothing is stored: " +
+                            ledger_.Problem());
+        return kExitFailed;
+      }
+      session_.screen.Say("run " + std::to_string(ledger_.RunNumber()) + " of the plan " +
+                          plan_.name + ": every room waiting");
+    }
     if (args_.room && !FindRoom(plan_, *args_.room)) {
       session_.screen.Say("no room " + *args_.room + " in the plan " + plan_.name);
       return kExitUsage;

@@ -32,7 +32,7 @@ class OpenWard {
       return;
     }
     ledger_.emplace(history_, *plan_);
-    if (!ledger_->Open()) {
+    if (!ledger_->Open(args.run)) {
       screen.Say("the plan's state cannot be read from the history: " + ledger_->Problem());
       code_ = kExitFailed;
     }
@@ -101,7 +101,7 @@ QString Utf8(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QJsonObject StatusJson(const Plan& plan, const std::vector<PlanReportLine>& lines) {
+QJsonObject StatusJson(const Plan& plan, int run, const std::vector<PlanReportLine>& lines) {
   QJsonArray rows;
   int verified = 0;
   for (const PlanReportLine& line : lines) {
@@ -120,6 +120,7 @@ QJsonObject StatusJson(const Plan& plan, const std::vector<PlanReportLine>& line
     rows.append(json);
   }
   return QJsonObject{{"plan", Utf8(plan.name)},
+                     {"run", run},
                      {"rooms", static_cast<int>(lines.size())},
                      {"verified", verified},
                      {"rows", rows}};
@@ -136,11 +137,13 @@ int PlanStatus(const CliArguments& args, const fs::path& folder, std::FILE* out,
   int verified = 0;
   for (const PlanReportLine& line : lines) verified += line.row.state == RowState::Verified;
   if (args.json) {
-    Print(out, JsonText(StatusJson(ward.plan(), lines)));
+    Print(out, JsonText(StatusJson(ward.plan(), ward.ledger().RunNumber(), lines)));
   } else {
     for (const PlanReportLine& line : lines) Print(out, StatusLine(line));
   }
-  screen.Say(ward.plan().name + ": " + std::to_string(verified) + " of " +
+  const int run = ward.ledger().RunNumber();
+  screen.Say(ward.plan().name + (run > 1 ? " (run " + std::to_string(run) + ")" : std::string()) +
+             ": " + std::to_string(verified) + " of " +
              Count(static_cast<int>(lines.size()), "room", "rooms") + " verified");
   return verified == static_cast<int>(lines.size()) ? kExitDone : kExitFailed;
 }

@@ -136,6 +136,22 @@ TEST(CliArgumentsTest, ThePlanSubcommandsTakeThePlanItsTemplateAndTheirOwnOption
   }
 }
 
+TEST(CliArgumentsTest, AnEarlierRunIsNamedByItsNumberForStatusAndReport) {
+  for (const char* command : {"status", "report"}) {
+    const auto parsed =
+        Parse({"plan", command, "ward.csv", "--template", "p", "-o", "w.pdf", "--run", "12"});
+    if (std::string(command) == "status") {
+      ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << "-o is the report's";
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<CliArguments>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_EQ(std::get<CliArguments>(parsed).run, 12);
+  }
+  const auto status = Parse({"plan", "status", "ward.csv", "--template", "p", "--run", "1"});
+  ASSERT_TRUE(std::holds_alternative<CliArguments>(status)) << std::get<std::string>(status);
+  EXPECT_EQ(std::get<CliArguments>(status).run, 1);
+}
+
 TEST(CliArgumentsTest, ANewRunBelongsToAStoreOfAPlan) {
   const auto parsed = Parse(
       {"store", "--port", "COM1", "--plan", "ward.csv", "--template", "palette_3", "--new-run"});
@@ -178,6 +194,14 @@ TEST(CliArgumentsTest, WrongPlanArgumentsAreToldPlainly) {
       {{"store", "--port", "COM1", "x.json", "--new-run"}, "--new-run does not belong to store"},
       {{"plan", "status", "ward.csv", "--template", "p", "--new-run"},
        "--new-run does not belong to plan"},
+      {{"plan", "skip", "ward.csv", "--template", "p", "--room", "1", "--run", "2"},
+       "--run does not belong to plan"},
+      {{"store", "--port", "COM1", "--plan", "w.csv", "--template", "p", "--run", "2"},
+       "--run does not belong to store"},
+      {{"plan", "status", "ward.csv", "--template", "p", "--run", "0"}, "--run needs a run's"},
+      {{"plan", "status", "ward.csv", "--template", "p", "--run", "2x"}, "--run needs a run's"},
+      {{"plan", "status", "ward.csv", "--template", "p", "--run", "9999999"},
+       "--run needs a run's"},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.args);

@@ -79,6 +79,23 @@ class PlanWardCli : public CliPtyTest {
     return plan;
   }
 
+  // The records a unit holding the room's row reads back.
+  static std::vector<std::string> RoomRecords(const Plan& plan, const std::string& room) {
+    ParameterList list;
+    PackParameterList(RowConfiguration(plan, *FindRoom(plan, room), kToday), list);
+    std::vector<std::string> records;
+    for (int record = 1; record <= kRecordCount; ++record) records.push_back(list[record]);
+    return records;
+  }
+  // Marks the room verified by its STORE's records and event.
+  static void MarkRoomVerified(PlanLedger& ledger, const Plan& plan, const std::string& room,
+                               const std::string& uuid) {
+    const auto records = RoomRecords(plan, room);
+    std::string whyNot;
+    ASSERT_TRUE(ledger.MarkVerified(FindRoom(plan, room)->number, records, records, uuid, &whyNot))
+        << whyNot;
+  }
+
   // A verified STORE of the room's row, kept as the window keeps one; its
   // UUID. `sentBy` makes it an event another PC sent through the server.
   std::string VerifiedStore(HistoryStore& history, const Plan& plan, const std::string& room,
@@ -128,8 +145,8 @@ class PlanWardCli : public CliPtyTest {
     ASSERT_TRUE(ledger.Open()) << ledger.Problem();
     uuids_.push_back(VerifiedStore(history, plan, "201"));
     uuids_.push_back(VerifiedStore(history, plan, "202", "tech_east"));
-    ASSERT_TRUE(ledger.MarkVerified(FindRoom(plan, "201")->number, "SN-201", uuids_[0]));
-    ASSERT_TRUE(ledger.MarkVerified(FindRoom(plan, "202")->number, "SN-202", uuids_[1]));
+    ASSERT_NO_FATAL_FAILURE(MarkRoomVerified(ledger, plan, "201", uuids_[0]));
+    ASSERT_NO_FATAL_FAILURE(MarkRoomVerified(ledger, plan, "202", uuids_[1]));
     ASSERT_TRUE(ledger.MarkFailed(FindRoom(plan, "0204")->number, "refus\xe9 : RoomNr", ""));
   }
 
@@ -233,7 +250,8 @@ TEST_F(PlanWardCli, StatusEndsWellOnlyWhenEveryRoomIsVerified) {
     HistoryStore history(folder_);
     PlanLedger ledger(history, plan);
     ASSERT_TRUE(ledger.Open());
-    ASSERT_TRUE(ledger.MarkVerified(2, "SN-201", VerifiedStore(history, plan, "201")));
+    ASSERT_NO_FATAL_FAILURE(
+        MarkRoomVerified(ledger, plan, "201", VerifiedStore(history, plan, "201")));
   }
   const CliResult r = Run({"plan", "status", "ward.csv", "--template", "palette_3"});
   EXPECT_EQ(r.exitCode, 0) << Describe(r);
@@ -306,6 +324,49 @@ TEST_F(PlanWardCli, TheReportsDigestIsTheOneReadPrintsForTheUnit) {
   const std::vector<std::string> now = Digests(changed.err);
   ASSERT_EQ(now.size(), 1u) << Describe(changed);
   EXPECT_NE(now[0], printed[0]);
+}
+
+// The same ward commissioned again: a new run whose rooms wait, stored anew,
+// while the first run's state and report stay as they were.
+TEST_F(PlanWardCli, ANewRunOfTheWardLeavesTheFirstRunAndItsReportAsTheyWere) {
+  if (!Has("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  WriteFile("ward.csv", "RoomNr,SerialNr\r\n204,SN-204\r\n");
+  SeedUnit(Packed(GreenAreaDefaults({2010, 1, 1})));
+  StartDialsim();
+  const QStringList store{"store",    "--port",     "COM1",     "--plan",
+                          "ward.csv", "--template", "palette_3"};
+  ASSERT_EQ(Run(store).exitCode, 0);
+  const QStringList report{"plan", "report", "ward.csv", "--template", "palette_3", "-o"};
+  ASSERT_EQ(Run(report + QStringList{"first.pdf"}).exitCode, 0);
+  const auto withoutDate = [](std::string text) {
+    const auto at = text.find("Written on");
+    return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+  };
+  const std::string first = withoutDate(PdfText(folder_ / "first.pdf"));
+
+  const CliResult again = Run(store + QStringList{"--new-run"});
+  ASSERT_EQ(again.exitCode, 0) << Describe(again);
+  EXPECT_NE(again.err.find("run 2 of the plan ward.csv: every room waiting"), std::string::npos)
+      << Describe(again);
+
+  const QStringList status{"plan", "status", "ward.csv", "--template", "palette_3", "--json"};
+  const auto eventOf = [&](const QStringList& extra) {
+    const CliResult r = Run(status + extra);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    return std::make_pair(o["run"].toInt(),
+                          o["rows"].toArray().at(0).toObject()["event"].toString().toStdString());
+  };
+  const auto [latestRun, latestEvent] = eventOf({});
+  const auto [firstRun, firstEvent] = eventOf({"--run", "1"});
+  EXPECT_EQ(latestRun, 2);
+  EXPECT_EQ(firstRun, 1);
+  EXPECT_FALSE(firstEvent.empty());
+  EXPECT_NE(latestEvent, firstEvent) << "each run is verified by its own store";
+  EXPECT_EQ(Run(status + QStringList{"--run", "3"}).exitCode, 1) << "no third run";
+
+  ASSERT_EQ(Run(report + QStringList{"again.pdf", "--run", "1"}).exitCode, 0);
+  EXPECT_EQ(withoutDate(PdfText(folder_ / "again.pdf")), first);
 }
 
 }  // namespace

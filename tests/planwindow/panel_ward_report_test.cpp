@@ -80,7 +80,8 @@ class PanelWardReportTest : public ::testing::Test {
     event.sentCount = kRecordCount;
     event.outcome = EventOutcome::Verified;
     history_.Record(event);
-    ASSERT_TRUE(ledger.MarkVerified(row.number, "SN-201", history_.LastRecordedUuid()));
+    ASSERT_TRUE(
+        ledger.MarkVerified(row.number, event.sent, event.received, history_.LastRecordedUuid()));
     ASSERT_TRUE(ledger.MarkFailed(FindRoom(plan, "0204")->number, "refus\xe9", ""));
   }
 
