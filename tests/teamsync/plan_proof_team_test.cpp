@@ -57,14 +57,16 @@ class PlanProofTeamTest : public TeamServerTest {
 
   static Plan WardOf(const fs::path& pc) { return LoadPlan(pc, "ward.csv", "palette_3", kToday); }
 
-  // A verified STORE of row `row` as the unit read it back, kept on `pc`.
-  static std::string StoreRoom(const fs::path& pc, int row) {
+  // A verified STORE of row `row` as the unit read it back, kept on `pc`,
+  // made `ago` before now.
+  static std::string StoreRoom(const fs::path& pc, int row,
+                               std::chrono::seconds ago = std::chrono::seconds(0)) {
     const Plan plan = WardOf(pc);
     ParameterList list;
     PackParameterList(RowConfiguration(plan, *FindRow(plan, row), kToday), list);
     DeviceEvent e;
     e.command = DeviceCommandKind::Store;
-    e.endedAt = std::chrono::system_clock::now();
+    e.endedAt = std::chrono::system_clock::now() - ago;
     e.port = 1;
     e.unitVersion = "V2.4";
     for (int n = 1; n <= kRecordCount; ++n) e.received.push_back(list[n]);
@@ -133,6 +135,29 @@ TEST_F(PlanProofTeamTest, ACopyRetaggedForOtherRoomsLeavesThemWaitingOnEveryPc) 
   Sync(pcA_);
   EXPECT_EQ(States(pcA_),
             (std::vector<RowState>{RowState::Verified, RowState::Verified, RowState::Waiting}));
+}
+
+TEST_F(PlanProofTeamTest, AStoreMadeEarlierElsewhereArrivingLateNeverUndoesARoomChosenAgain) {
+  // carl verified room 201 on PC B, then chose it again to store it anew.
+  StoreRoom(pcB_, 2);
+  {
+    HistoryStore history(pcB_);
+    const Plan plan = WardOf(pcB_);
+    PlanLedger ledger(history, plan);
+    ASSERT_TRUE(ledger.Open());
+    ASSERT_EQ(ledger.Row(2)->state, RowState::Verified);
+    ASSERT_TRUE(ledger.ChooseAgain(2));
+  }
+  // anna stored room 201 an hour ago on PC A, offline; it arrives only now.
+  StoreRoom(pcA_, 2, std::chrono::hours(1));
+  Sync(pcA_);
+  Sync(pcB_);
+  EXPECT_EQ(States(pcB_)[0], RowState::Waiting);
+  // A store made after the room was chosen again does count.
+  StoreRoom(pcA_, 2);
+  Sync(pcA_);
+  Sync(pcB_);
+  EXPECT_EQ(States(pcB_)[0], RowState::Verified);
 }
 
 }  // namespace
