@@ -17,13 +17,19 @@ constexpr char kSeparators[] = {',', ';', '\t'};
 // ends. One pass, each byte looked at once or twice.
 class Splitter {
  public:
-  Splitter(CsvTable& table, char separator, const PlanTextEncoding& encoding, bool headerOnly)
+  // With `countKnown`, only the header is split, and its cells are not kept
+  // but counted when `countKnown` accepts them (KnownCount).
+  Splitter(CsvTable& table, char separator, const PlanTextEncoding& encoding,
+           const KnownColumn* countKnown = nullptr)
       : table_(table),
         separator_(separator),
         encoding_(encoding.encoding),
         stray_(encoding.strayByte),
         mark_(encoding.markLength > 0),
-        headerOnly_(headerOnly) {}
+        headerOnly_(countKnown != nullptr),
+        known_(countKnown) {}
+
+  int KnownCount() const { return knownCount_; }
 
   // The split stopped at the byte that breaks the file's UTF-8.
   bool StoppedAtStrayByte() const { return strayFound_; }
@@ -103,7 +109,13 @@ class Splitter {
   void EndField() {
     CsvCell cell;
     AppendAsLatin1(field_, encoding_, cell);
-    cells_.push_back(std::move(cell));
+    if (known_) {
+      // Counted, not kept. An empty name is no column's: a header of a
+      // million of them costs next to nothing.
+      if (!cell.text.empty() && (*known_)(cell.text)) ++knownCount_;
+    } else {
+      cells_.push_back(std::move(cell));
+    }
     field_.clear();
     atFieldStart_ = true;
     quoted_ = false;
@@ -132,6 +144,8 @@ class Splitter {
   const std::optional<std::size_t> stray_;
   const bool mark_;
   const bool headerOnly_;
+  const KnownColumn* const known_;
+  int knownCount_ = 0;
   bool strayFound_ = false;
   std::size_t base_ = 0;
   std::vector<CsvCell> cells_;
@@ -146,12 +160,9 @@ class Splitter {
 int KnownHeaderCells(std::string_view text, char separator, PlanEncoding encoding,
                      const KnownColumn& known) {
   CsvTable header;
-  Splitter splitter(header, separator, {encoding, 0, std::nullopt}, true);
+  Splitter splitter(header, separator, {encoding, 0, std::nullopt}, &known);
   if (!splitter.Split(text, 0)) return -1;
-  int count = 0;
-  if (!header.rows.empty() && header.rows.front().number == 1)
-    for (const CsvCell& cell : header.rows.front().cells) count += known(cell.text) ? 1 : 0;
-  return count;
+  return splitter.KnownCount();
 }
 
 }  // namespace
@@ -168,7 +179,7 @@ CsvTable ReadCsv(std::string_view content, const KnownColumn& known) {
     if (count > best) best = count, table.separator = separator;
   }
 
-  Splitter splitter(table, table.separator, found, false);
+  Splitter splitter(table, table.separator, found);
   splitter.Split(text, found.markLength);
   if (splitter.StoppedAtStrayByte()) table.rows.clear();
   return table;

@@ -183,8 +183,13 @@ namespace {
 
 void CheckTable(Plan& plan, const CsvTable& table, bool templateOk, const CalendarDate& today,
                 PlanProblemList& found) {
-  auto problem = [&](int row, int column, std::string name, std::string what) {
-    found.Add({row, column, std::move(name), std::move(what)});
+  // The texts are made only for a problem that is kept: most of a hostile
+  // file's are only counted.
+  auto problem = [&](int row, int column, std::string_view name, const auto& what) {
+    if (found.Keeps(row, column))
+      found.Add({row, column, std::string(name), std::string(what)});
+    else
+      found.Count();
   };
   plan.encoding = table.encoding;
   if (!table.error.empty()) problem(table.errorRow, table.errorColumn, {}, table.error);
@@ -247,9 +252,9 @@ void CheckTable(Plan& plan, const CsvTable& table, bool templateOk, const Calend
     PlanRow row;
     row.number = csv.number;
     bool rowHasProblem = false;
-    const auto rowProblem = [&](int column, std::string name, std::string what) {
+    const auto rowProblem = [&](int column, std::string_view name, const auto& what) {
       rowHasProblem = true;
-      problem(row.number, column, std::move(name), std::move(what));
+      problem(row.number, column, name, what);
     };
     int serialColumn = 0;
     bool roomGiven = false;

@@ -232,25 +232,26 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
     lines.push_back(std::move(line));
   }
   if (lines.empty()) return lines;
-  history_.InTransaction("read the events of the plan " + plan_.name, kBudget,
-                         [&](QSqlDatabase& db, std::string& error) {
-                           QSqlQuery query(db);
-                           query.prepare(QStringLiteral(
-                               "SELECT unit_version, technician, pc, sent_by FROM events WHERE uuid = ?"));
-                           for (PlanReportLine& line : lines) {
-                             if (line.row.eventUuid.empty()) continue;
-                             query.addBindValue(QString::fromStdString(line.row.eventUuid));
-                             if (!query.exec()) return Fails(query, error);
-                             if (query.next()) {
-                               line.unitVersion = FromQ(query.value(0));
-                               line.technician = query.value(1).toString().toStdString();
-                               line.pc = query.value(2).toString().toStdString();
-                               line.sentBy = query.value(3).toString().toStdString();
-                             }
-                             query.finish();
-                           }
-                           return true;
-                         });
+  history_.InTransaction(
+      "read the events of the plan " + plan_.name, kBudget,
+      [&](QSqlDatabase& db, std::string& error) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral(
+            "SELECT unit_version, technician, pc, sent_by FROM events WHERE uuid = ?"));
+        for (PlanReportLine& line : lines) {
+          if (line.row.eventUuid.empty()) continue;
+          query.addBindValue(QString::fromStdString(line.row.eventUuid));
+          if (!query.exec()) return Fails(query, error);
+          if (query.next()) {
+            line.unitVersion = FromQ(query.value(0));
+            line.technician = query.value(1).toString().toStdString();
+            line.pc = query.value(2).toString().toStdString();
+            line.sentBy = query.value(3).toString().toStdString();
+          }
+          query.finish();
+        }
+        return true;
+      });
   return lines;
 }
 

@@ -10,6 +10,13 @@ bool PlanProblemList::Before(const Found& a, const Found& b) {
   return a.order < b.order;
 }
 
+bool PlanProblemList::Keeps(int row, int column) const {
+  if (kept_.size() < kPlanProblemsListed) return true;
+  const PlanProblem& last = kept_.front().problem;
+  // Found later, a problem at the same place comes after the kept one.
+  return row < last.row || (row == last.row && column < last.column);
+}
+
 void PlanProblemList::Add(PlanProblem problem) {
   Found found{std::move(problem), found_++};
   if (kept_.size() < kPlanProblemsListed) {

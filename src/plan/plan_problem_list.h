@@ -13,6 +13,10 @@ namespace dialset {
 class PlanProblemList {
  public:
   void Add(PlanProblem problem);
+  // Whether a problem found now at `row` and `column` would be kept; when
+  // not, Count() it rather than make its text.
+  bool Keeps(int row, int column) const;
+  void Count() { ++found_; }
   // The kept problems in file order into `plan.problems`, the rest counted
   // in `plan.moreProblems`.
   void MoveInto(Plan& plan);
