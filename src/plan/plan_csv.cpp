@@ -169,6 +169,15 @@ int KnownHeaderCells(std::string_view text, char separator, PlanEncoding encodin
 
 CsvTable ReadCsv(std::string_view content, const KnownColumn& known) {
   CsvTable table;
+  // A spreadsheet's "Unicode text" is UTF-16 with its mark: every other
+  // byte a zero. Read as single bytes it would give a column of nonsense
+  // for each name.
+  if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF")) {
+    table.error = "the text is UTF-16 (a spreadsheet's \"Unicode text\"): save the plan as CSV";
+    table.errorRow = 1;
+    table.errorColumn = 1;
+    return table;
+  }
   const PlanTextEncoding found = DetectPlanEncoding(content);
   table.encoding = found.encoding;
   const std::string_view text = content.substr(found.markLength);

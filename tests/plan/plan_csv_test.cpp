@@ -218,6 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "the byte 0xFC is not UTF-8"},
         BrokenCase{"StrayByteInAQuotedFieldOverTwoLines", "A;B\n1;\"two\nlines \xC3\xA9 \xFF\"\n",
                    2, 2, 0, "0xFF"},
+        // A spreadsheet's "Unicode text".
+        BrokenCase{"Utf16LittleEndian",
+                   std::string("\xFF\xFE"
+                               "A\0\n\0",
+                               6),
+                   1, 1, 0, "UTF-16"},
+        BrokenCase{"Utf16BigEndian", std::string("\xFE\xFF\0A\0\n", 6), 1, 1, 0, "UTF-16"},
         BrokenCase{"Utf8CutOffAtTheEnd", "A\n\xC3\xA9\n\xC3", 3, 1, 0, "0xC3"},
         BrokenCase{"ASurrogateIsNoUtf8", "A\n\xC3\xA9,\xED\xA0\x80\n", 2, 2, 0, "0xED"}),
     [](const auto& info) { return std::string(info.param.name); });
