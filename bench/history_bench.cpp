@@ -1,7 +1,8 @@
 // Figures for the history of a team's years: a history file of many
 // realistic events (bench/history_generator.h), and on it
-//  0. the program's one read through the whole file (HistoryStore::CheckAhead,
-//     which the window's sync thread does once the window is up);
+//  0. the check for damage: a write that no longer waits for it, and the
+//     whole file read through in the bounded steps the window's sync thread
+//     and the console take (HistoryStore::CheckSomeMore);
 //  1. the history window from its construction to its first rows shown,
 //     with a history not opened yet on the window's thread (a new store)
 //     and again (the store already open);
@@ -93,12 +94,34 @@ int main(int argc, char** argv) {
     std::printf("Using the history in %s\n", folder.c_str());
   }
 
+  // A write needs nothing read first, whatever the file's size.
   QElapsedTimer ahead;
   ahead.start();
-  const std::string aheadProblem = HistoryStore::CheckAhead(folder);
+  double firstWriteMs = 0;
+  {
+    HistoryStore writer(folder);
+    DeviceEvent event;
+    event.command = DeviceCommandKind::Read;
+    event.endedAt = std::chrono::system_clock::now();
+    event.port = 1;
+    event.outcome = EventOutcome::Read;
+    writer.Record(event);
+    firstWriteMs = Milliseconds(ahead);
+  }
+  // The whole file read through for damage, step after step.
+  ahead.restart();
+  int steps = 0;
+  std::string aheadProblem;
+  {
+    HistoryStore checker(folder);
+    for (HistoryStore::CheckProgress step; !step.whole && !step.damaged && steps < 100000; ++steps)
+      step = checker.CheckSomeMore(HistoryStore::kCheckStep);
+    aheadProblem = checker.Problem();
+  }
   const double aheadMs = Milliseconds(ahead);
-  std::printf("  the file read through once: %.1f ms%s%s\n", aheadMs,
-              aheadProblem.empty() ? "" : ", ", aheadProblem.c_str());
+  std::printf(
+      "  a program's first write: %.1f ms; the file read through: %.1f ms in %d steps%s%s\n",
+      firstWriteMs, aheadMs, steps, aheadProblem.empty() ? "" : ", ", aheadProblem.c_str());
 
   test::RecordingScreen screen;
   std::vector<double> firstOpen, laterOpen, filter, fleet, everything;
@@ -147,8 +170,10 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   const std::string n = std::to_string(events / 1000) + "k events";
-  Row(("history file read through once a program, on the sync thread (" + n + ")").c_str(),
-      {aheadMs}, "");
+  Row(("a program's first write to the history (" + n + ")").c_str(), {firstWriteMs},
+      "no whole-file read before it");
+  Row(("history file read through for damage, in steps of 2 s at most (" + n + ")").c_str(),
+      {aheadMs}, "off the commands' path");
   Row(("history window: first rows, first open in a program (" + n + ")").c_str(), firstOpen,
       "under 300 ms");
   Row(("history window: first rows, opened again (" + n + ")").c_str(), laterOpen, "under 300 ms");

@@ -16,10 +16,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 
-idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6 plan_units=10 sync_runs=3
+idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6 plan_units=10 plan_checks=5 sync_runs=3
 history_events=100000 history_runs=5
 if [[ ${1:-} == --quick ]]; then
-  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1 plan_units=2 sync_runs=1
+  idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1 plan_units=2 plan_checks=1 sync_runs=1
   history_events=20000 history_runs=1
 elif [[ $# -gt 0 ]]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
@@ -28,7 +28,7 @@ fi
 
 echo "Building ($build, Release)..." >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench plan_bench startup_bench sync_bench history_bench -j2 >/dev/null
+cmake --build "$build" --target dialset dialset-cli dialsim link_bench window_bench cli_bench plan_bench plan_check_bench startup_bench sync_bench history_bench -j2 >/dev/null
 
 log="$build/bench/benchmarks.log"
 rows=$(mktemp)
@@ -55,6 +55,7 @@ run "the link" "$build/bench/link_bench" "$idle_seconds" "$downloads" "$idle_run
 run "the window" "$build/bench/window_bench" "$store_cycles" "$silent_reads" "$idle_windows"
 run "dialset-cli" "$build/bench/cli_bench" "$build/src/cli/dialset-cli" "$cli_stores"
 run "a ward plan" "$build/bench/plan_bench" "$build/src/cli/dialset-cli" "$plan_units"
+run "a plan's check" "$build/bench/plan_check_bench" "$build/src/cli/dialset-cli" "$plan_checks"
 run "start-up" env QT_QPA_PLATFORM=offscreen \
   "$build/bench/startup_bench" "$build/src/app/dialset" "$starts"
 if command -v xvfb-run >/dev/null; then

@@ -219,6 +219,18 @@ class PlanRun {
   DeviceOutcome lastOutcome_ = DeviceOutcome::Done;
 };
 
+const char* EncodingName(PlanEncoding encoding) {
+  switch (encoding) {
+    case PlanEncoding::Utf8:
+      break;
+    case PlanEncoding::Latin1:
+      return "Latin-1";
+    case PlanEncoding::Windows1252:
+      return "Windows-1252";
+  }
+  return "UTF-8";
+}
+
 }  // namespace
 
 std::optional<Plan> LoadCheckedPlan(const fs::path& folder, const fs::path& file,
@@ -227,8 +239,8 @@ std::optional<Plan> LoadCheckedPlan(const fs::path& folder, const fs::path& file
   if (plan.problems.empty()) return plan;
   for (const PlanProblem& problem : plan.problems)
     screen.Say(file.string() + ": " + ProblemText(problem));
-  screen.Say(file.string() + ": " +
-             Count(static_cast<int>(plan.problems.size()), "problem", "problems") +
+  if (plan.moreProblems > 0) screen.Say(file.string() + ": " + MoreProblemsText(plan.moreProblems));
+  screen.Say(file.string() + ": " + Count(ProblemCount(plan), "problem", "problems") +
              "; nothing stored (dialset-cli plan check lists them)");
   return std::nullopt;
 }
@@ -237,16 +249,18 @@ int CheckPlan(const CliArguments& args, const fs::path& folder, std::FILE* out, 
               bool terminal) {
   ConsoleScreen screen(err, terminal);
   const Plan plan = LoadPlan(folder, args.file, args.templateName, Today());
+  // At most kPlanProblemsListed lines, then one that counts the rest.
   for (const PlanProblem& problem : plan.problems)
     Print(out, ConsoleText(args.file.string() + ": " + ProblemText(problem)) + "\n");
+  if (plan.moreProblems > 0)
+    Print(out, ConsoleText(args.file.string() + ": " + MoreProblemsText(plan.moreProblems)) + "\n");
   if (!plan.problems.empty()) {
-    screen.Say(args.file.string() + ": " +
-               Count(static_cast<int>(plan.problems.size()), "problem", "problems"));
+    screen.Say(args.file.string() + ": " + Count(ProblemCount(plan), "problem", "problems"));
     return kExitFailed;
   }
   screen.Say(args.file.string() + ": " +
              Count(static_cast<int>(plan.rows.size()), "room", "rooms") + ", no problems (" +
-             (plan.encoding == PlanEncoding::Utf8 ? "UTF-8" : "Latin-1") + ")");
+             EncodingName(plan.encoding) + ")");
   return kExitDone;
 }
 

@@ -12,6 +12,7 @@
 #include "plan/config_file.h"
 #include "plan/config_json.h"
 #include "plan/plan_identity.h"
+#include "plan/plan_problem_list.h"
 
 namespace dialset {
 
@@ -156,18 +157,37 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
   plan.uuid = plan.bytesUuid;
   if (planRead.state != PlainFileState::Read) return plan;
 
-  const CsvTable table = ReadCsv(planRead.bytes);
+  const CsvTable table = ReadCsv(planRead.bytes, IsPlanColumn);
   if (templateOk) plan.uuid = PlanContentUuid(table, plan.templateValues);
+  CheckPlanTable(plan, table, templateOk, today);
+  return plan;
+}
+
+namespace {
+
+void CheckTable(Plan& plan, const CsvTable& table, bool templateOk, const CalendarDate& today,
+                PlanProblemList& found) {
+  // The texts are made only for a problem that is kept: most of a hostile
+  // file's are only counted.
+  auto problem = [&](int row, int column, std::string_view name, const auto& what) {
+    if (found.Keeps(row, column))
+      found.Add({row, column, std::string(name), std::string(what)});
+    else
+      found.Count();
+  };
   plan.encoding = table.encoding;
   if (!table.error.empty()) problem(table.errorRow, table.errorColumn, {}, table.error);
   if (table.rows.empty() || table.rows.front().number != 1) {
     if (table.error.empty()) problem(1, 0, {}, "no header row (the first row names the columns)");
-    return plan;
+    return;
   }
 
-  // The header.
+  // The header, once: what each column is, where the room and the serial
+  // number stand, and which column gives each field.
   std::vector<Column> columns;
-  bool anyRoom = false;
+  columns.reserve(table.rows.front().cells.size());
+  int roomColumn = 0;
+  std::map<FieldId, int> fieldColumns;
   std::map<std::string, int> seenColumns;
   for (const CsvCell& cell : table.rows.front().cells) {
     Column column;
@@ -184,7 +204,8 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
       column.serial = column.name == kSerialColumn;
       if (!column.room && !column.serial) column.field = FieldOfPlanColumn(column.name);
       column.known = column.room || column.serial || column.field;
-      if (column.room) anyRoom = true;
+      if (column.room) roomColumn = column.number;
+      if (column.field) fieldColumns[column.field->id] = column.number;
       if (!column.known)
         problem(1, column.number, column.name,
                 "unknown column: RoomNr, SerialNr or a key of the configuration JSON "
@@ -192,9 +213,20 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
     }
     columns.push_back(std::move(column));
   }
+  const bool anyRoom = roomColumn > 0;
   if (!anyRoom) problem(1, 0, std::string(kRoomColumn), "no RoomNr column: every row needs a room");
+  // The column a failed check before a store names: the later of the
+  // columns that give its field and the phone number it looks at.
+  const auto checkColumn = [&](const Check& check) {
+    int column = 0;
+    for (const std::optional<FieldId> id : {std::optional<FieldId>(check.field), check.phone})
+      if (id)
+        if (const auto it = fieldColumns.find(*id); it != fieldColumns.end())
+          column = std::max(column, it->second);
+    return column;
+  };
 
-  // The rows.
+  // The rows: each cell looked at once.
   const Field& roomField = FieldOf(UnitField(UnitMember::RoomNr));
   const Field& serialField = FieldOf(UnitField(UnitMember::SerialNr));
   std::map<std::string, int> roomRows;
@@ -203,72 +235,64 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
     const CsvRow& csv = table.rows[r];
     PlanRow row;
     row.number = csv.number;
-    const size_t before = plan.problems.size();
-    int roomColumn = 0;
+    bool rowHasProblem = false;
+    const auto rowProblem = [&](int column, std::string_view name, const auto& what) {
+      rowHasProblem = true;
+      problem(row.number, column, name, what);
+    };
     int serialColumn = 0;
     bool roomGiven = false;
     for (size_t c = 0; c < csv.cells.size(); ++c) {
       const CsvCell& cell = csv.cells[c];
       if (c >= columns.size()) {
         if (!cell.text.empty())
-          problem(row.number, static_cast<int>(c) + 1, {},
-                  "a value beyond the header's last column");
+          rowProblem(static_cast<int>(c) + 1, {}, "a value beyond the header's last column");
         continue;
       }
       const Column& column = columns[c];
       if (column.room && !cell.text.empty()) roomGiven = true;
       if (!column.known || cell.text.empty()) continue;
       if (cell.beyondLatin1) {
-        problem(row.number, column.number, column.name,
-                "holds a character that the unit cannot keep (it keeps Latin-1, one byte a "
-                "character)");
+        rowProblem(column.number, column.name,
+                   "holds a character that the unit cannot keep (it keeps Latin-1, one byte a "
+                   "character)");
         continue;
       }
       const Field& field = column.room ? roomField : column.serial ? serialField : *column.field;
       if (const auto refusal = RefusedText(field, cell.text)) {
-        problem(row.number, column.number, column.name, RefusalText(*refusal, column.name));
+        rowProblem(column.number, column.name, RefusalText(*refusal, column.name));
         continue;
       }
       if (column.room) {
-        row.room = cell.text, roomColumn = column.number;
+        row.room = cell.text;
       } else if (column.serial) {
         row.serial = cell.text, serialColumn = column.number;
       } else {
         row.values.emplace_back(field.id, cell.text);
       }
     }
-    if (anyRoom && !roomGiven) {
-      int column = 0;
-      for (const Column& col : columns)
-        if (col.room) column = col.number;
-      problem(row.number, column, std::string(kRoomColumn), "no room number");
-    }
+    if (anyRoom && !roomGiven) rowProblem(roomColumn, std::string(kRoomColumn), "no room number");
     if (!row.room.empty()) {
       const auto [it, fresh] = roomRows.emplace(row.room, row.number);
       if (!fresh)
-        problem(
-            row.number, roomColumn, std::string(kRoomColumn),
+        rowProblem(
+            roomColumn, std::string(kRoomColumn),
             "room " + row.room + " is given twice (row " + std::to_string(it->second) + " too)");
     }
     if (!row.serial.empty()) {
       const auto [it, fresh] = serialRows.emplace(row.serial, row.number);
       if (!fresh)
-        problem(row.number, serialColumn, std::string(kSerialColumn),
-                "serial number " + row.serial + " is given twice (row " +
-                    std::to_string(it->second) + " too)");
+        rowProblem(serialColumn, std::string(kSerialColumn),
+                   "serial number " + row.serial + " is given twice (row " +
+                       std::to_string(it->second) + " too)");
     }
     // The checks before a store, on what this room would store.
-    if (templateOk && plan.problems.size() == before) {
+    if (templateOk && !rowHasProblem) {
       const UnitConfiguration green = RowConfiguration(plan, row, today);
       for (const Check& check : StoreChecks()) {
         if (Passes(check, green)) continue;
-        int column = 0;
-        std::string name;
-        for (const Column& col : columns)
-          if (col.field &&
-              (col.field->id == check.field || (check.phone && col.field->id == *check.phone)))
-            column = col.number, name = col.name;
-        problem(row.number, column, name,
+        const int column = checkColumn(check);
+        problem(row.number, column, column == 0 ? std::string() : columns[column - 1].name,
                 "fails the check before a store at " + WithoutPadding(check.failureName) +
                     (column == 0 ? " (with the template's values)" : ""));
         break;
@@ -277,12 +301,28 @@ Plan LoadPlan(const fs::path& folder, const fs::path& planFile, const std::strin
     plan.rows.push_back(std::move(row));
   }
   if (plan.rows.empty() && table.error.empty()) problem(0, 0, {}, "the plan holds no rooms");
+}
 
-  std::stable_sort(plan.problems.begin(), plan.problems.end(),
-                   [](const PlanProblem& a, const PlanProblem& b) {
-                     return a.row != b.row ? a.row < b.row : a.column < b.column;
-                   });
-  return plan;
+}  // namespace
+
+void CheckPlanTable(Plan& plan, const CsvTable& table, bool templateOk, const CalendarDate& today) {
+  PlanProblemList found;
+  for (PlanProblem& earlier : plan.problems) found.Add(std::move(earlier));
+  CheckTable(plan, table, templateOk, today, found);
+  found.MoveInto(plan);
+}
+
+bool IsPlanColumn(std::string_view name) {
+  const std::string trimmed = Trimmed(name);
+  return trimmed == kRoomColumn || trimmed == kSerialColumn || FieldOfPlanColumn(trimmed);
+}
+
+int ProblemCount(const Plan& plan) {
+  return static_cast<int>(plan.problems.size()) + plan.moreProblems;
+}
+
+std::string MoreProblemsText(int more) {
+  return "and " + std::to_string(more) + (more == 1 ? " more problem" : " more problems");
 }
 
 }  // namespace dialset

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct PlanProblem {
   std::string what;
 };
 
+// The problems a check lists at most; more are only counted.
+inline constexpr std::size_t kPlanProblemsListed = 200;
+
 struct PlanRow {
   int number = 0;      // the row in the file, the header being row 1
   std::string room;    // as given (Latin-1)
@@ -50,6 +55,8 @@ struct Plan {
   UnitConfiguration templateValues;   // a Green Area
   std::vector<PlanRow> rows;          // in file order
   std::vector<PlanProblem> problems;  // in file order; the plan may start only when empty
+  // Problems found beyond the first kPlanProblemsListed, which alone are kept.
+  int moreProblems = 0;
 };
 
 // The column name of a field in a plan and in the configuration JSON:
@@ -67,8 +74,22 @@ const Field* FieldOfPlanColumn(std::string_view name);
 Plan LoadPlan(const std::filesystem::path& folder, const std::filesystem::path& planFile,
               const std::string& templateName, const CalendarDate& today);
 
+// Checks the table of a plan file into `plan` (whose template is read, and
+// usable when `templateOk`): the header, every value through the gate, rooms
+// and serial numbers given twice, each room against the checks before a
+// store. What LoadPlan does once the files are read; linear in the table's
+// size whatever its shape.
+void CheckPlanTable(Plan& plan, const CsvTable& table, bool templateOk, const CalendarDate& today);
+
+// Whether a header cell names a column of a plan (blanks around it allowed).
+bool IsPlanColumn(std::string_view name);
+
 // "row 4, column 2 (SerialNr): ..." or "template: ...".
 std::string ProblemText(const PlanProblem& problem);
+// Every problem found: those listed and those only counted.
+int ProblemCount(const Plan& plan);
+// "and 12 more problems", for the problems only counted.
+std::string MoreProblemsText(int more);
 
 // The Green Area that stores a row: the template, then the row's values, the
 // installation date `today`. When the row gives no serial number, the unit's

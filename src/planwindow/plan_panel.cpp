@@ -2,14 +2,18 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFont>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <map>
 #include <utility>
 #include <variant>
@@ -289,14 +293,53 @@ void PlanPanel::OpenLastPlan() {
   if (const auto last = RecallPlan(deps_.folder)) OpenPlan(last->planFile, last->templateName);
 }
 
+std::optional<Plan> PlanPanel::CheckOffThread(const std::filesystem::path& planFile,
+                                              const std::string& templateName) {
+  decltype(deps_.loadPlan) load = deps_.loadPlan;
+  if (!load) load = LoadPlan;
+  QFuture<Plan> future = QtConcurrent::run([load = std::move(load), folder = deps_.folder, planFile,
+                                            templateName, today = Today()]() -> Plan {
+    try {
+      return load(folder, planFile, templateName, today);
+    } catch (...) {
+      // Out of memory, at worst: a plan that cannot start.
+      Plan plan;
+      plan.planFile = planFile;
+      plan.name = planFile.filename().string();
+      plan.templateName = templateName;
+      plan.problems.push_back({0, 0, {}, "the plan could not be checked"});
+      return plan;
+    }
+  });
+  QFutureWatcher<Plan> watcher;
+  QEventLoop loop;
+  connect(&watcher, &QFutureWatcher<Plan>::finished, &loop, &QEventLoop::quit);
+  watcher.setFuture(future);
+  const QPointer<PlanPanel> self(this);
+  if (!future.isFinished()) loop.exec();
+  // The program may be ending, which ends every event loop: the check is
+  // short, so it is waited for.
+  future.waitForFinished();
+  if (!self) return std::nullopt;
+  return future.takeResult();
+}
+
 bool PlanPanel::OpenPlan(const std::filesystem::path& planFile, const std::string& templateName) {
-  if (commandRunning_) return false;
+  if (commandRunning_ || checking_) return false;
   if (follower_) follower_->Stop();
   follower_.reset();
   ledger_.reset();
-  plan_ = std::make_unique<Plan>(LoadPlan(deps_.folder, planFile, templateName, Today()));
-  name_->setText(QStringLiteral("Plan: ") + Utf8(plan_->name) + QStringLiteral("   Template: ") +
-                 Utf8(plan_->templateName));
+  plan_.reset();
+  checking_ = true;
+  name_->setText(QStringLiteral("Plan: ") + Utf8(planFile.filename().string()) +
+                 QStringLiteral("   Template: ") + Utf8(templateName));
+  ShowProblems();
+  Refresh();
+  Say(QStringLiteral("Checking the plan\u2026"));
+  std::optional<Plan> checked = CheckOffThread(planFile, templateName);
+  if (!checked) return false;  // the panel is gone
+  checking_ = false;
+  plan_ = std::make_unique<Plan>(std::move(*checked));
   std::string notKept;
   if (const auto why = RememberPlan(deps_.folder, {planFile, templateName})) notKept = *why;
 
@@ -341,11 +384,19 @@ void PlanPanel::ShowProblems() {
     return;
   }
   const auto& list = plan_->problems;
+  const int count = ProblemCount(*plan_);
   problemsSay_->setText(
       QStringLiteral("The plan cannot start: %1 %2. Mend the files, then press Check again.")
-          .arg(list.size())
-          .arg(list.size() == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
-  problems_->setRowCount(static_cast<int>(list.size()));
+          .arg(count)
+          .arg(count == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
+  // The first problems in file order, then a row that counts the rest.
+  problems_->setRowCount(static_cast<int>(list.size()) + (plan_->moreProblems > 0 ? 1 : 0));
+  if (plan_->moreProblems > 0) {
+    const int last = static_cast<int>(list.size());
+    problems_->setItem(last, 0, Cell({}));
+    problems_->setItem(last, 1, Cell({}));
+    problems_->setItem(last, 2, Cell(Utf8(MoreProblemsText(plan_->moreProblems))));
+  }
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const PlanProblem& p = list[static_cast<size_t>(i)];
     const QString row = p.row == 0 ? QStringLiteral("template") : QString::number(p.row);
@@ -413,8 +464,8 @@ void PlanPanel::Refresh() {
 void PlanPanel::UpdateButtons() {
   const bool ready = ledger_ != nullptr && !commandRunning_;
   const bool selected = SelectedRow().has_value();
-  open_->setEnabled(!commandRunning_);
-  checkAgain_->setEnabled(plan_ != nullptr && !commandRunning_);
+  open_->setEnabled(!commandRunning_ && !checking_);
+  checkAgain_->setEnabled(plan_ != nullptr && !commandRunning_ && !checking_);
   choose_->setEnabled(ready && selected);
   skip_->setEnabled(ready && selected);
   startAgain_->setEnabled(ready);
@@ -513,7 +564,7 @@ void PlanPanel::SkipRow(int number) {
 }
 
 void PlanPanel::StartAgain() {
-  if (!ledger_ || commandRunning_) return;
+  if (!ledger_ || commandRunning_ || checking_) return;
   if (!deps_.screen.AskYesNo("Start the ward " + plan_->name +
                                  " again? Every room will be waiting; this run stays in the "
                                  "history, and its report can still be written.",

@@ -39,6 +39,11 @@ struct PlanPanelDeps {
   // The technician's name, asked once when none is kept. The window's
   // prompt when unset.
   std::function<std::string()> technician;
+  // Reads and checks a plan; it runs off the window's thread, so it must
+  // touch no widget. LoadPlan when unset.
+  std::function<Plan(const std::filesystem::path& folder, const std::filesystem::path& planFile,
+                     const std::string& templateName, const CalendarDate& today)>
+      loadPlan = {};
 };
 
 // The ward plan beside the main window (not modal): a plan file and its
@@ -60,7 +65,12 @@ class PlanPanel : public QWidget {
   CommandListener& Follower();
 
   // Opens (and checks) a plan; true when it may start. Keeps it as the last plan.
+  // The check runs off the window's thread; the window's events run until it
+  // ends, so the window stays responsive. False at once while another check
+  // or a device command runs.
   bool OpenPlan(const std::filesystem::path& planFile, const std::string& templateName);
+  // A plan is being read and checked.
+  bool Checking() const { return checking_; }
   // Opens the plan kept in the working folder, when there is one and none is open.
   void OpenLastPlan();
   // Asks for a plan file and its template, then opens them.
@@ -103,6 +113,10 @@ class PlanPanel : public QWidget {
   void ChooseNextWaiting();
   // The plan's and the template's names, and the run after the first.
   void ShowName();
+  // The plan read and checked off the window's thread, the window's events
+  // running meanwhile; nothing when the panel went while it ran.
+  std::optional<Plan> CheckOffThread(const std::filesystem::path& planFile,
+                                     const std::string& templateName);
   void ShowProblems();
   void UpdateButtons();
   void Say(const QString& text);
@@ -118,6 +132,7 @@ class PlanPanel : public QWidget {
   std::unique_ptr<PlanLedger> ledger_;
   std::unique_ptr<PlanFollower> follower_;
   bool commandRunning_ = false;
+  bool checking_ = false;
   // The STORE now running is the chosen row's, and what it sends is that row.
   bool storeFollowed_ = false;
   // What the chosen row's records carry, to tell an edited Green Area apart.

@@ -241,6 +241,22 @@ void WriteProtocolSeeds(const fs::path& dir) {
   write("download_never_ready", Case(Op::Download, kLimit5, {}));
 }
 
+// --- ward plans, as spreadsheets write them and as they go wrong ----------
+
+void WritePlanSeeds(const fs::path& dir) {
+  Write(dir, "commas",
+        "RoomNr,SerialNr,FacilityName,CallButt.PhNr2\r\n201,SN-1,,\r\n202,,Ward4,555\r\n");
+  Write(dir, "semicolons_windows1252",
+        "RoomNr;SerialNr;FacilityName\r\n201;SN-1;K\xF6ln\r\n202;;\x80uro\r\n");
+  Write(dir, "tabs_utf8", "RoomNr\tFacilityName\tCancelDelay\n201\tZ\xC3\xBCrich\t.3\n");
+  Write(dir, "utf8_mark_quoted",
+        "\xEF\xBB\xBFRoomNr;\"FacilityName\"\r\n\"201\";\"A;\"\"B\"\"\r\nC\"\r\n");
+  Write(dir, "stray_byte", "RoomNr,FacilityName\n201,K\xC3\xB6ln\n202,Z\xFCrich\n");
+  Write(dir, "problems",
+        "RoomNr,Colour,CallButt.Delay,Pendant.Light\n201,red,0,X\n201,,\"\n,x\n\"open");
+  Write(dir, "many_columns", "RoomNr" + std::string(300, ',') + "\n1\n1\n1\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,5 +269,6 @@ int main(int argc, char** argv) {
   WriteRecordSeeds(corpus / "unpack_records");
   WriteProtocolSeeds(corpus / "protocol");
   WriteJsonSeeds(corpus / "config_json");
+  WritePlanSeeds(corpus / "plan_file");
   return 0;
 }

@@ -354,5 +354,28 @@ TEST_F(PlanStorePtyTest, OneUnitARunAndARoomNamedAgain) {
   EXPECT_EQ(stores, (std::map<int, int>{{2, 2}, {3, 1}}));
 }
 
+// A plan as a spreadsheet on Windows set to German, French or Dutch saves
+// it: semicolons, CR LF, Windows-1252. The facility's letters reach the unit
+// as its Latin-1 bytes, one a letter.
+TEST_F(PlanStorePtyTest, ASemicolonWindows1252PlanStoresTheFacilityByteForByte) {
+  const std::string facility =
+      "Caf\xE9-S\xFC"
+      "d";
+  WriteFile("palette_3", FormatPaletteRecord(TemplateValues()));
+  WriteFile("ward.csv", "RoomNr;SerialNr;FacilityName\r\n101;SN-101;" + facility + "\r\n");
+  PlugIn(1, {"--gap", "5"});
+  const CliResult r =
+      Run({"store", "--port", "COM1", "--plan", "ward.csv", "--template", "palette_3"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_TRUE(EndsWith(r.out, "\troom 101\tserial SN-101\tverified\t0 rooms left\n")) << r.out;
+  UnitConfiguration expected = TemplateValues();
+  expected.FacilityName = facility;
+  ParameterList list;
+  PackParameterList(expected, list);
+  EXPECT_EQ(HeldRecords()[23], list[23]) << "the facility's record";
+  EXPECT_NE(HeldRecords()[23].find("Caf\xE9-S\xFC"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dialset::test

@@ -10,6 +10,7 @@
 #include "model/colours.h"
 #include "model/defaults.h"
 #include "model/lights.h"
+#include "model/value_gate.h"
 #include "palettes/palette_record.h"
 
 namespace dialset::test {
@@ -128,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {{3, 3, "Pendant.PhNr1", "Pendant -- Delay"}}},
         ProblemCase{"BrokenQuoting", "RoomNr\n201\n\"202\n", {{3, 1, "", "never closed"}}},
         ProblemCase{"NoRooms", "RoomNr\n", {{0, 0, "", "no rooms"}}},
+        ProblemCase{"SemicolonPlanUnknownColumn",
+                    "RoomNr;Colour;SerialNr\r\n201;red;SN-1\r\n",
+                    {{1, 2, "Colour", "unknown column"}}},
+        ProblemCase{"TabPlanDuplicateRoom",
+                    "RoomNr\tSerialNr\n201\tSN-1\n201\tSN-2\n",
+                    {{3, 1, "RoomNr", "room 201 is given twice (row 2 too)"}}},
+        // UTF-8 but for one byte: refused where that byte stands, and nothing else.
+        ProblemCase{"StrayByteInUtf8",
+                    "RoomNr,FacilityName\n201,K\xC3\xB6ln\n202,Z\xFCrich\n",
+                    {{3, 2, "", "the byte 0xFC is not UTF-8"}}},
+        ProblemCase{"StrayByteAfterTheMark",
+                    "\xEF\xBB\xBFRoomNr;FacilityName\r\n201;Caf\xE9\r\n",
+                    {{2, 2, "", "the byte 0xE9"}}},
+        // "€" from Windows-1252 is beyond Latin-1: refused in its cell.
+        ProblemCase{"EuroInWindows1252",
+                    "RoomNr;FacilityName\r\n201;Caf\xE9\r\n202;\x80uro\r\n",
+                    {{3, 2, "FacilityName", "Latin-1"}}},
         // Several, in the order of the file whatever the order they are found.
         ProblemCase{"InFileOrder",
                     "RoomNr,Colour,CallButt.PhNr2\n201,,x\n201,,\n",
@@ -135,6 +153,103 @@ INSTANTIATE_TEST_SUITE_P(
                      {2, 3, "CallButt.PhNr2", "0x78"},
                      {3, 1, "RoomNr", "given twice"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct SpreadsheetCase {
+  const char* name;
+  std::string plan;  // rooms 201 and 202; 201 with a facility of its own
+  PlanEncoding encoding;
+  std::string facility;  // room 201's, as the unit keeps it (Latin-1)
+};
+
+class SpreadsheetPlans : public PlanFileTest,
+                         public ::testing::WithParamInterface<SpreadsheetCase> {};
+
+// What spreadsheets write when told to save "CSV": each checks clean and
+// room 201 stores its facility's bytes exactly.
+TEST_P(SpreadsheetPlans, CheckCleanAndStoreTheFacilityByteForByte) {
+  const SpreadsheetCase& c = GetParam();
+  const Plan plan = Load(c.plan);
+  ASSERT_TRUE(plan.problems.empty()) << ProblemText(plan.problems.front());
+  EXPECT_EQ(plan.moreProblems, 0);
+  EXPECT_EQ(plan.encoding, c.encoding);
+  ASSERT_EQ(plan.rows.size(), 2u);
+  const PlanRow* room = FindRoom(plan, "201");
+  ASSERT_NE(room, nullptr);
+  const UnitConfiguration green = RowConfiguration(plan, *room, kToday);
+  EXPECT_EQ(green.RoomNr, "201");
+  EXPECT_EQ(green.SerialNr, "SN-1");
+  EXPECT_EQ(green.FacilityName, c.facility);
+  EXPECT_FALSE(FirstRefusedValue(green).has_value());
+  ASSERT_NE(FindRoom(plan, "202"), nullptr);
+  EXPECT_EQ(RowConfiguration(plan, *FindRoom(plan, "202"), kToday).FacilityName, "StMary");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpreadsheetPlans,
+    ::testing::Values(
+        // A German spreadsheet on Windows: semicolons, CR LF, Windows-1252,
+        // which is Latin-1 for every letter the unit keeps.
+        SpreadsheetCase{"SemicolonsWindows1252",
+                        "RoomNr;SerialNr;FacilityName\r\n201;SN-1;K\xF6ln-S\xFC"
+                        "d\r\n202;;\r\n",
+                        PlanEncoding::Latin1,
+                        "K\xF6ln-S\xFC"
+                        "d"},
+        SpreadsheetCase{"SemicolonsWindows1252EAcute",
+                        "RoomNr;SerialNr;FacilityName\r\n201;SN-1;Caf\xE9\r\n202;;\r\n",
+                        PlanEncoding::Latin1, "Caf\xE9"},
+        SpreadsheetCase{"SemicolonsQuoted",
+                        "\"RoomNr\";\"SerialNr\";\"FacilityName\"\r\n\"201\";\"SN-1\";\"A;B,C\"\r\n"
+                        "\"202\";\"\";\"\"\r\n",
+                        PlanEncoding::Utf8, "A;B,C"},
+        SpreadsheetCase{"TabsUtf8",
+                        "RoomNr\tSerialNr\tFacilityName\n201\tSN-1\tZ\xC3\xBCrich\n202\t\t\n",
+                        PlanEncoding::Utf8, "Z\xFCrich"},
+        SpreadsheetCase{"Utf8WithMarkAndCrLf",
+                        "\xEF\xBB\xBFRoomNr,SerialNr,FacilityName\r\n201,SN-1,Z\xC3\xBCrich\r\n"
+                        "202,,\r\n",
+                        PlanEncoding::Utf8, "Z\xFCrich"},
+        SpreadsheetCase{"Utf8WithMarkSemicolons",
+                        "\xEF\xBB\xBFRoomNr;SerialNr;FacilityName\r\n201;SN-1;Caf\xC3\xA9\r\n"
+                        "202;;\r\n",
+                        PlanEncoding::Utf8, "Caf\xE9"},
+        // One of the bytes Windows-1252 leaves undefined: the unit keeps it.
+        SpreadsheetCase{"Windows1252UndefinedByte",
+                        "RoomNr;SerialNr;FacilityName\r\n201;SN-1;Caf\xE9\x81\r\n202;;\r\n",
+                        PlanEncoding::Windows1252, "Caf\xE9\x81"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hostile plan: thousands of columns without a name and rooms given
+// again and again. The first problems in file order are listed, the rest
+// counted.
+TEST_F(PlanFileTest, ListsTheFirstProblemsInFileOrderAndCountsTheRest) {
+  constexpr int kEmptyColumns = 3000;
+  constexpr int kRows = 500;
+  std::string plan = "RoomNr" + std::string(kEmptyColumns, ',') + "\n";
+  // A broken quote at the end: found first, listed last if at all.
+  for (int r = 0; r < kRows; ++r) plan += "201\n";
+  plan += "\"202\n";
+  const Plan checked = Load(plan);
+  ASSERT_EQ(checked.problems.size(), kPlanProblemsListed);
+  EXPECT_EQ(ProblemCount(checked), kEmptyColumns + (kRows - 1) + 1);
+  EXPECT_EQ(checked.moreProblems, ProblemCount(checked) - static_cast<int>(kPlanProblemsListed));
+  for (size_t i = 0; i < checked.problems.size(); ++i) {
+    EXPECT_EQ(checked.problems[i].row, 1);
+    EXPECT_EQ(checked.problems[i].column, static_cast<int>(i) + 2);
+  }
+
+  // Rows first: the header is clean, the broken quote is the last.
+  std::string rows = "RoomNr\n";
+  for (int r = 0; r < 300; ++r) rows += "201\n";
+  rows += "\"202\n";
+  const Plan second = Load(rows);
+  ASSERT_EQ(second.problems.size(), kPlanProblemsListed);
+  EXPECT_EQ(second.moreProblems, 100);
+  for (size_t i = 0; i < second.problems.size(); ++i)
+    EXPECT_EQ(second.problems[i].row, static_cast<int>(i) + 3);
+  EXPECT_EQ(MoreProblemsText(second.moreProblems), "and 100 more problems");
+  EXPECT_EQ(MoreProblemsText(1), "and 1 more problem");
+}
 
 TEST_F(PlanFileTest, ATemplateThatCannotBeUsedIsAProblemOfItsOwn) {
   Write("bad.json", "{\"RoomNr\": 3}");
