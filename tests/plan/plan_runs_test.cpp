@@ -28,6 +28,9 @@ TEST_F(PlanRunsTest, TheSameTableIsTheSamePlanHoweverItWasSaved) {
       {"with UTF-8's mark", "\xEF\xBB\xBFRoomNr,SerialNr\r\n201,SN-1\r\n202,\r\n203,SN-3\r\n",
        true},
       {"quoted cells", "\"RoomNr\",\"SerialNr\"\n\"201\",\"SN-1\"\n202,\"\"\n203,SN-3\n", true},
+      {"semicolons, as a spreadsheet in a German setting saves it",
+       "RoomNr;SerialNr\r\n201;SN-1\r\n202;\r\n203;SN-3\r\n", true},
+      {"tabs", "RoomNr\tSerialNr\n201\tSN-1\n202\t\n203\tSN-3\n", true},
       {"another serial number", "RoomNr,SerialNr\n201,SN-1\n202,\n203,SN-4\n", false},
       {"the rows in another order", "RoomNr,SerialNr\n202,\n201,SN-1\n203,SN-3\n", false},
   };
