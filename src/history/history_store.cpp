@@ -165,6 +165,15 @@ QSqlError SelectEvents(QSqlQuery& query, const EventFilter& filter,
   return {};
 }
 
+// The sum of the lengths of every column of an event, for the check: reading
+// a value's length reads the value.
+QString EveryValuesLength() {
+  QStringList lengths;
+  for (const QString& column : QString::fromLatin1(kStoredEventColumns).split(QLatin1Char(',')))
+    lengths << QStringLiteral("length(%1)").arg(column.trimmed());
+  return lengths.join(QStringLiteral(" + "));
+}
+
 // An event as the journal beside the file keeps it.
 SyncRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
   SyncRow row;
@@ -568,32 +577,27 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
   }
   // The events and their records, a slice at a time: each slice is a
   // statement of its own, so a write in between never waits long.
-  constexpr int kSlice = 500;
+  constexpr int kSlice = 1000;
   // Every step reads at least one slice, however short its budget, so that
   // steps always get through the file.
   constexpr std::chrono::milliseconds kSliceAtLeast{250};
   for (bool first = true; !error.isValid() && (first || std::chrono::steady_clock::now() < until);
        first = false) {
     const QueryBudget step(deadline_, std::max(left(), kSliceAtLeast));
+    // SQLite reads every value of the slice itself (length() needs the
+    // whole value, overflow pages too); one row comes back.
     QSqlQuery events(db);
-    events.setForwardOnly(true);
-    events.prepare(QStringLiteral("SELECT %1 FROM events WHERE id > ? ORDER BY id LIMIT %2")
-                       .arg(QLatin1String(kStoredEventColumns))
+    events.prepare(QStringLiteral("SELECT count(*), max(id), sum(%1) FROM (SELECT * FROM events"
+                                  " WHERE id > ? ORDER BY id LIMIT %2)")
+                       .arg(EveryValuesLength())
                        .arg(kSlice));
     events.addBindValue(next);
-    if (!events.exec()) {
+    if (!events.exec() || !events.next()) {
       error = events.lastError();
       break;
     }
-    long long last = next;
-    int count = 0;
-    while (events.next()) {
-      // Every value read, so every page of the slice is.
-      for (int c = 0; c < events.record().count(); ++c) events.value(c);
-      last = events.value(0).toLongLong();
-      ++count;
-    }
-    if ((error = events.lastError()).isValid()) break;
+    const int count = events.value(0).toInt();
+    const long long last = events.value(1).toLongLong();
     events.finish();
     if (count == 0) {
       progress.whole = true;
