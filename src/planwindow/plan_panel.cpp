@@ -57,7 +57,7 @@ QString StateText(const RowStatus& row) {
     case RowState::Verified:
       return QStringLiteral("verified (%1)").arg(Utf8(LocalTime(row.changedUtc)));
     case RowState::Failed:
-      return QStringLiteral("failed (%1)").arg(Utf8(row.reason));
+      return QStringLiteral("failed (%1)").arg(UnitText(row.reason));
     case RowState::Skipped:
       return QStringLiteral("skipped");
   }
@@ -695,7 +695,7 @@ void PlanPanel::AfterStore() {
   } else {
     Say(QStringLiteral("Row %1 failed: %2. It stays chosen: press STORE into Device to try again.")
             .arg(result.row)
-            .arg(Utf8(result.reason)));
+            .arg(UnitText(result.reason)));
   }
 }
 

@@ -313,6 +313,22 @@ TEST_F(PlanPanelTest, AStoreOfAnEditedGreenAreaIsNotCountedForTheRow) {
   }
 }
 
+// Why a room failed is the unit's single-byte text, as its messages are.
+TEST_F(PlanPanelTest, WhyARoomFailedIsShownAsTheCharactersItIs) {
+  WritePlan("RoomNr,SerialNr\r\n201,SN-1\r\n");
+  auto panel = MakePanel();
+  ASSERT_TRUE(panel->OpenPlan(Folder() / "ward.csv", "palette_3"));
+  {
+    PlanLedger ledger(history_, *panel->CurrentPlan());
+    ASSERT_TRUE(ledger.Open());
+    ASSERT_TRUE(ledger.MarkFailed(2, "refus\xe9 \xb0", ""));
+  }
+  panel->Refresh();
+  auto* rooms = panel->findChild<QTableWidget*>("TablePlanRooms");
+  ASSERT_NE(rooms, nullptr);
+  EXPECT_EQ(rooms->item(0, 3)->text(), QStringLiteral("failed (refus\u00e9 \u00b0)"));
+}
+
 TEST_F(PlanPanelTest, StartAgainAfterAYesMakesANewRunWithEveryRoomWaiting) {
   WritePlan("RoomNr,SerialNr\r\n201,SN-1\r\n202,SN-2\r\n");
   auto panel = MakePanel();
