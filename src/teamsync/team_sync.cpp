@@ -24,10 +24,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "history/history_store.h"
 #include "history/history_sync_rows.h"
+#include "model/versions.h"
 #include "teamsync/server_connection.h"
 #include "teamsync/server_schema.h"
 
@@ -39,6 +42,11 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kDefaultBatch = 500;
+// The most this PC takes of one event's values; anything larger is refused
+// before its values are asked for (TeamRowProblem's limits, or below them).
+constexpr long long kLongestText = 4096;
+constexpr long long kLongestMessages = 64 * 1024;
+constexpr long long kLongestRecord = 512;
 constexpr milliseconds kLocalBudget{10000};
 
 // Events a batch holds; DIALSET_SYNC_BATCH (1 to 5000) tunes it.
@@ -116,6 +124,10 @@ std::string InsertStatement(const std::vector<const SyncRow*>& rows) {
   return sql + "\nON CONFLICT (uuid) DO NOTHING";
 }
 
+bool IsUuidText(const std::string& text) {
+  return text.size() == 36 && text.find_first_not_of("0123456789abcdef-") == std::string::npos;
+}
+
 struct Cursor {
   unsigned long long tx = 0;
   long long seq = 0;
@@ -172,6 +184,9 @@ class Sync {
     const ServerSchemaFinding schema = FindServerSchema(server_.Db());
     switch (schema.kind) {
       case ServerSchemaKind::Ours:
+      // An older schema of ours holds the same columns, without the
+      // server's own checks: the PC's checks stand alone there.
+      case ServerSchemaKind::Older:
         break;
       case ServerSchemaKind::Unreadable:
         return Finish(schema.sqlState.empty() || schema.sqlState.rfind("08", 0) == 0
@@ -228,92 +243,224 @@ class Sync {
       std::string why;
       if (!server_.SetStatementBudget(Left(), why))
         return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      if (!query.exec(QStringLiteral("BEGIN"))) return ServerFailed(query.lastError(), "begin");
-      if (!query.exec(QString::fromStdString(InsertStatement(sendable)))) {
-        const QSqlError error = query.lastError();
-        query.exec(QStringLiteral("ROLLBACK"));
-        return ServerFailed(error, "send the waiting events");
+      QSqlError error;
+      if (!InsertCommitted(sendable, error)) {
+        if (!IsRowRefused(error)) return ServerFailed(error, "send the waiting events");
+        // The server's checks refuse an event of the batch: each one alone,
+        // so that the others go and only the refused ones wait.
+        sendable.clear();
+        uuids.clear();
+        for (const SyncRow& row : rows) {
+          if (!SendProblem(row).empty()) continue;
+          if (Stopped()) return Finish(SyncResult::Stopped, "stopped before everything was sent");
+          if (InsertCommitted({&row}, error)) {
+            uuids.push_back(row.uuid);
+          } else if (IsRowRefused(error)) {
+            unsendable_ = "the server refuses this PC's event " + row.uuid + " (" +
+                          ErrorText(error) + "); it stays here";
+          } else {
+            if (!uuids.empty()) MarkSent(uuids);
+            return ServerFailed(error, "send the waiting events");
+          }
+        }
       }
-      if (!query.exec(QStringLiteral("COMMIT")))
-        return ServerFailed(query.lastError(), "commit the waiting events");
       // Committed: only now are they the server's.
-      if (!local_.InTransaction(
-              "mark the events the server has", kLocalBudget,
-              [&](QSqlDatabase& db, std::string& error) { return MarkSynced(db, uuids, error); }))
-        return Finish(SyncResult::LocalFailed, local_.Problem());
-      sent_ += static_cast<int>(uuids.size());
+      if (!MarkSent(uuids)) return Finish(SyncResult::LocalFailed, local_.Problem());
     }
   }
 
-  std::optional<SyncReport> Take() {
-    const int batch = BatchSize();
-    while (true) {
-      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
-      const Cursor cursor = ParseCursor(state_.cursor);
-      std::string why;
-      if (!server_.SetStatementBudget(Left(), why))
-        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      query.setForwardOnly(true);
-      // One snapshot for the ids and the rows: the ids first, in the
-      // cursor's order, then whole rows only for the events the file lacks
-      // (a first sync finds its own events there too).
-      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        return ServerFailed(query.lastError(), "begin");
-      const QString ids = QStringLiteral(
-          "SELECT tx::text, seq, uuid::text FROM dialset.events"
-          " WHERE (tx, seq) > ('%1'::xid8, %2)"
-          " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
-          " ORDER BY tx, seq LIMIT %3");
-      if (!query.exec(ids.arg(cursor.tx).arg(cursor.seq).arg(batch))) {
-        const QSqlError error = query.lastError();
-        query.exec(QStringLiteral("ROLLBACK"));
-        return ServerFailed(error, "take the team's events");
+  // A check of the server (or a value it cannot take) refused a row: the
+  // statement, not the link, failed.
+  static bool IsRowRefused(const QSqlError& error) {
+    const std::string state = error.nativeErrorCode().toStdString();
+    return state.rfind("23", 0) == 0 || state.rfind("22", 0) == 0;
+  }
+
+  // Inserts the rows in one transaction; true once the server's COMMIT
+  // answered.
+  bool InsertCommitted(const std::vector<const SyncRow*>& rows, QSqlError& error) {
+    QSqlQuery query(server_.Db());
+    if (!query.exec(QStringLiteral("BEGIN"))) {
+      error = query.lastError();
+      return false;
+    }
+    if (!query.exec(QString::fromStdString(InsertStatement(rows)))) {
+      error = query.lastError();
+      query.exec(QStringLiteral("ROLLBACK"));
+      return false;
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+      error = query.lastError();
+      return false;
+    }
+    return true;
+  }
+
+  bool MarkSent(const std::vector<std::string>& uuids) {
+    if (uuids.empty()) return true;
+    if (!local_.InTransaction(
+            "mark the events the server has", kLocalBudget,
+            [&](QSqlDatabase& db, std::string& error) { return MarkSynced(db, uuids, error); }))
+      return false;
+    sent_ += static_cast<int>(uuids.size());
+    return true;
+  }
+
+  // Which server this is, before anything is taken: a cursor belongs to
+  // one server. When the server is another one (a new cluster, one
+  // restored from a dump) or the cursor lies beyond the server's newest
+  // transaction, the cursor would wait there for ever while new events pass
+  // under it: the team's events are taken from the beginning again instead
+  // (an event taken twice is kept once, by its UUID).
+  std::optional<SyncReport> KnowTheServer() {
+    std::string why;
+    if (!server_.SetStatementBudget(Left(), why))
+      return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+    QSqlQuery query(server_.Db());
+    query.setForwardOnly(true);
+    // The cluster's identifier may be closed to the login: the database's
+    // id and the transaction check still stand then.
+    std::string system = "?";
+    if (query.exec(QStringLiteral("SELECT system_identifier::text FROM pg_control_system()")) &&
+        query.next())
+      system = query.value(0).toString().toStdString();
+    query.finish();
+    if (!query.exec(QStringLiteral(
+            "SELECT (SELECT oid::text FROM pg_database WHERE datname = current_database()),"
+            " pg_snapshot_xmax(pg_current_snapshot())::text")) ||
+        !query.next())
+      return ServerFailed(query.lastError(), "tell which server this is");
+    const std::string identity = system + ":" + query.value(0).toString().toStdString();
+    const unsigned long long newest = query.value(1).toString().toULongLong();
+    query.finish();
+    const Cursor cursor = ParseCursor(state_.cursor);
+    if (!state_.serverIdentity.empty() && state_.serverIdentity != identity)
+      restarted_ =
+          "the server is not the one this PC took the team's events from before (a new "
+          "cluster, or one restored from a dump): its events are taken from the beginning again";
+    else if (cursor.tx >= newest && cursor.tx > 0)
+      restarted_ =
+          "this PC's place in the server's events lies beyond the server's newest transaction "
+          "(a server restored from a dump?): its events are taken from the beginning again";
+    if (!restarted_.empty()) state_.cursor.clear();
+    state_.serverIdentity = identity;
+    return std::nullopt;
+  }
+
+  // What the server says of one event before its values are asked for.
+  struct Measured {
+    Cursor at;
+    std::string uuid;
+    std::string sentBy;
+    long long bytes = 0;   // at most what its values take
+    std::string tooLarge;  // why this PC does not take it; empty when it fits
+  };
+
+  // The lengths of the events that `where` chooses, in the query's
+  // transaction; their values stay on the server.
+  bool Measure(QSqlQuery& query, const QString& where, std::vector<Measured>& found) {
+    found.clear();
+    const QString measure = QStringLiteral(
+        "SELECT tx::text, seq, uuid::text, left(sent_by, 64),"
+        " greatest(octet_length(pc), octet_length(technician), octet_length(time_utc),"
+        "  octet_length(time_local), octet_length(command), octet_length(port_target),"
+        "  octet_length(unit_version), octet_length(facility), octet_length(room),"
+        "  octet_length(serial), octet_length(outcome), octet_length(outcome_text),"
+        "  octet_length(plan_uuid)),"
+        " octet_length(messages),"
+        " coalesce(cardinality(received), 0) + coalesce(cardinality(sent), 0),"
+        " greatest(coalesce(cardinality(received), 0), coalesce(cardinality(sent), 0)),"
+        " coalesce((SELECT max(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0),"
+        " coalesce((SELECT sum(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0)"
+        " FROM dialset.events WHERE ");
+    if (!query.exec(measure + where)) return false;
+    while (query.next()) {
+      Measured m;
+      m.at.tx = query.value(0).toString().toULongLong();
+      m.at.seq = query.value(1).toLongLong();
+      m.uuid = query.value(2).toString().toStdString();
+      m.sentBy = query.value(3).toString().toStdString();
+      const long long text = query.value(4).toLongLong();
+      const long long messages = query.value(5).toLongLong();
+      const long long records = query.value(6).toLongLong();
+      const long long recordsOfOne = query.value(7).toLongLong();
+      const long long record = query.value(8).toLongLong();
+      const long long recordBytes = query.value(9).toLongLong();
+      if (text > kLongestText)
+        m.tooLarge = "a text of it holds " + std::to_string(text) + " bytes (at most " +
+                     std::to_string(kLongestText) + " are taken)";
+      else if (messages > kLongestMessages)
+        m.tooLarge = "its messages hold " + std::to_string(messages) + " bytes (at most " +
+                     std::to_string(kLongestMessages) + " are taken)";
+      else if (recordsOfOne > 24)
+        m.tooLarge = "it holds " + std::to_string(recordsOfOne) + " records (a unit has 24)";
+      else if (record > kLongestRecord)
+        m.tooLarge = "a record of it holds " + std::to_string(record) + " bytes (at most " +
+                     std::to_string(kLongestRecord) + " are taken)";
+      m.bytes = 13 * text + messages + recordBytes + 8 * records + 256;
+      found.push_back(std::move(m));
+    }
+    return !query.lastError().isValid();
+  }
+
+  void Refuse(const std::string& uuid, const std::string& sentBy, const std::string& reason) {
+    const std::string id = IsUuidText(uuid) ? uuid : "?";
+    const std::string login = IsServerLogin(sentBy) ? sentBy : "?";
+    ++refusedRows_;
+    refusedWhy_ = "the server's event " + id + " sent by " + login + " is not kept: " + reason;
+    if (id != "?") refusals_.push_back({id, login, reason, std::string(kProgramVersion), NowUtc()});
+  }
+
+  // Keeps what was taken (and the refusals so far) in the local file.
+  bool KeepLocally(const std::vector<SyncRow>& rows, const SyncStateRow* next) {
+    int kept = 0;
+    std::vector<std::string> uuids;
+    for (const SyncRow& row : rows) uuids.push_back(row.uuid);
+    const bool done = local_.InTransaction(
+        "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
+          return KeepTeamRows(db, rows, kept, error) &&
+                 ForgetRefused(db, place_.connection, uuids, error) &&
+                 KeepRefused(db, place_.connection, refusals_, error) &&
+                 (!next || WriteSyncState(db, *next, error));
+        });
+    if (!done) return false;
+    refusals_.clear();
+    taken_ += kept;
+    return true;
+  }
+
+  // Asks for the values of `wanted` (each known to fit) a bounded share at
+  // a time, checks each event and keeps those that pass.
+  std::optional<SyncReport> Fetch(QSqlQuery& query, const std::vector<const Measured*>& wanted) {
+    static const QString select = QStringLiteral(
+        "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
+        " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
+        " encode(outcome_text, 'hex'), encode(messages, 'hex'), plan_uuid, plan_row,"
+        " cardinality(received), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
+        "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
+        " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
+        "   FROM unnest(sent) WITH ORDINALITY AS u(r, o)),"
+        " left(sent_by, 64), to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+        " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
+    size_t next = 0;
+    while (next < wanted.size()) {
+      std::string uuids;
+      long long bytes = 0;
+      // At least one event a request; never more than the share otherwise.
+      while (next < wanted.size() &&
+             (uuids.empty() || bytes + wanted[next]->bytes <= kBytesAskedAtOnce)) {
+        bytes += wanted[next]->bytes;
+        uuids += (uuids.empty() ? "" : ",") + wanted[next]->uuid;
+        ++next;
       }
-      Cursor last = cursor;
-      int read = 0;
-      std::vector<std::string> uuids;
-      while (query.next()) {
-        ++read;
-        last.tx = query.value(0).toString().toULongLong();
-        last.seq = query.value(1).toLongLong();
-        const std::string uuid = query.value(2).toString().toStdString();
-        if (uuid.size() == 36 && uuid.find_first_not_of("0123456789abcdef-") == std::string::npos)
-          uuids.push_back(uuid);
-      }
-      const QSqlError idsError = query.lastError();
-      query.finish();
-      if (idsError.isValid()) {
-        query.exec(QStringLiteral("ROLLBACK"));
-        return ServerFailed(idsError, "take the team's events");
-      }
-      std::vector<std::string> missing;
-      if (!local_.InTransaction("look for the team's events", kLocalBudget,
-                                [&](QSqlDatabase& db, std::string& error) {
-                                  return MissingUuids(db, uuids, missing, error);
-                                })) {
-        query.exec(QStringLiteral("ROLLBACK"));
-        return Finish(SyncResult::LocalFailed, local_.Problem());
-      }
-      std::string wanted;
-      for (const std::string& uuid : missing) wanted += (wanted.empty() ? "" : ",") + uuid;
-      const QString select = QStringLiteral(
-          "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
-          " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
-          " encode(outcome_text, 'hex'), encode(messages, 'hex'), plan_uuid, plan_row,"
-          " cardinality(received), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-          "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
-          " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-          "   FROM unnest(sent) WITH ORDINALITY AS u(r, o))"
-          " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
-      if (!missing.empty() && !query.exec(select.arg(QString::fromStdString(wanted)))) {
+      mostBytesAsked_ = std::max(mostBytesAsked_, bytes);
+      if (!query.exec(select.arg(QString::fromStdString(uuids)))) {
         const QSqlError error = query.lastError();
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(error, "take the team's events");
       }
       std::vector<SyncRow> rows;
-      while (!missing.empty() && query.next()) {
+      while (query.next()) {
         SyncRow row;
         row.uuid = query.value(2).toString().toStdString();
         row.pc = query.value(3).toString().toStdString();
@@ -332,10 +479,10 @@ class Sync {
         row.planRow = query.value(16).toInt();
         row.received = SplitRecords(query.value(17).toInt(), query.value(18));
         row.sent = SplitRecords(query.value(19).toInt(), query.value(20));
+        row.sentBy = query.value(21).toString().toStdString();
+        row.arrivedUtc = query.value(22).toString().toStdString();
         if (const std::string problem = TeamRowProblem(row); !problem.empty()) {
-          ++refusedRows_;
-          refusedWhy_ = "the server's event " + (row.uuid.size() == 36 ? row.uuid : "?") +
-                        " is not kept: " + problem;
+          Refuse(row.uuid, row.sentBy, problem);
           continue;
         }
         rows.push_back(std::move(row));
@@ -346,25 +493,181 @@ class Sync {
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(readError, "take the team's events");
       }
+      if (!KeepLocally(rows, nullptr)) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Finish(SyncResult::LocalFailed, local_.Problem());
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Measures the events `where` chooses, refuses those too large, and takes
+  // the others that the file lacks. `found` gets what was measured.
+  std::optional<SyncReport> TakeChosen(QSqlQuery& query, const QString& where,
+                                       std::vector<Measured>& found) {
+    if (!Measure(query, where, found)) {
+      const QSqlError error = query.lastError();
+      query.exec(QStringLiteral("ROLLBACK"));
+      return ServerFailed(error, "take the team's events");
+    }
+    query.finish();
+    std::vector<std::string> uuids;
+    for (const Measured& m : found)
+      if (IsUuidText(m.uuid)) uuids.push_back(m.uuid);
+    std::vector<std::string> missing;
+    if (!local_.InTransaction("look for the team's events", kLocalBudget,
+                              [&](QSqlDatabase& db, std::string& error) {
+                                return MissingUuids(db, uuids, missing, error);
+                              })) {
+      query.exec(QStringLiteral("ROLLBACK"));
+      return Finish(SyncResult::LocalFailed, local_.Problem());
+    }
+    const std::set<std::string> lacking(missing.begin(), missing.end());
+    std::vector<const Measured*> wanted;
+    std::vector<std::string> present;
+    for (const Measured& m : found) {
+      if (!lacking.count(m.uuid)) {
+        present.push_back(m.uuid);
+        continue;
+      }
+      if (!m.tooLarge.empty())
+        Refuse(m.uuid, m.sentBy, m.tooLarge);
+      else
+        wanted.push_back(&m);
+    }
+    // An event refused once and held here by now needs no second look.
+    if (!present.empty() &&
+        !local_.InTransaction("forget the team's events refused before", kLocalBudget,
+                              [&](QSqlDatabase& db, std::string& error) {
+                                return ForgetRefused(db, place_.connection, present, error);
+                              })) {
+      query.exec(QStringLiteral("ROLLBACK"));
+      return Finish(SyncResult::LocalFailed, local_.Problem());
+    }
+    return Fetch(query, wanted);
+  }
+
+  // The events another release of DialSet refused are looked at again: this
+  // release may take them (its checks differ).
+  std::optional<SyncReport> RetryRefused() {
+    std::vector<RefusedRow> refused;
+    if (!local_.InTransaction("read the team's events refused before", kLocalBudget,
+                              [&](QSqlDatabase& db, std::string& error) {
+                                return ReadRefused(db, place_.connection, refused, error);
+                              }))
+      return Finish(SyncResult::LocalFailed, local_.Problem());
+    std::vector<std::string> again;
+    for (const RefusedRow& row : refused)
+      if (row.release != kProgramVersion && IsUuidText(row.uuid)) again.push_back(row.uuid);
+    const size_t batch = static_cast<size_t>(BatchSize());
+    for (size_t from = 0; from < again.size(); from += batch) {
+      std::string uuids;
+      for (size_t i = from; i < std::min(again.size(), from + batch); ++i)
+        uuids += (uuids.empty() ? "" : ",") + again[i];
+      std::string why;
+      if (!server_.SetStatementBudget(Left(), why))
+        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+      QSqlQuery query(server_.Db());
+      query.setForwardOnly(true);
+      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return ServerFailed(query.lastError(), "begin");
+      std::vector<Measured> found;
+      if (auto failed = TakeChosen(
+              query,
+              QStringLiteral("uuid = ANY('{%1}'::uuid[])").arg(QString::fromStdString(uuids)),
+              found))
+        return failed;
       if (!query.exec(QStringLiteral("COMMIT")))
         return ServerFailed(query.lastError(), "take the team's events");
-      if (read == 0) return std::nullopt;
-      int kept = 0;
+      if (!KeepLocally({}, nullptr)) return Finish(SyncResult::LocalFailed, local_.Problem());
+    }
+    return std::nullopt;
+  }
+
+  // Events committed on the server that the cursor may not pass yet: a
+  // transaction older than theirs is still open there. How long it has been
+  // open, as the login may see it, else since the first of them arrived.
+  void LookForHeldBack() {
+    std::string why;
+    if (!server_.SetStatementBudget(Left(), why)) return;
+    const Cursor cursor = ParseCursor(state_.cursor);
+    QSqlQuery query(server_.Db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT count(*), coalesce(extract(epoch FROM now() -"
+                                   " min(arrived))::bigint, 0) FROM dialset.events"
+                                   " WHERE (tx, seq) > ('%1'::xid8, %2)"
+                                   " AND tx >= pg_snapshot_xmin(pg_current_snapshot())")
+                        .arg(cursor.tx)
+                        .arg(cursor.seq)) ||
+        !query.next())
+      return;
+    heldBack_ = query.value(0).toInt();
+    heldBackSeconds_ = query.value(1).toLongLong();
+    query.finish();
+    if (heldBack_ == 0) return;
+    if (query.exec(QStringLiteral(
+            "SELECT extract(epoch FROM now() - min(xact_start))::bigint FROM pg_stat_activity"
+            " WHERE backend_xid IS NOT NULL AND pid <> pg_backend_pid()")) &&
+        query.next() && !query.value(0).isNull())
+      heldBackSeconds_ = std::max(heldBackSeconds_, query.value(0).toLongLong());
+  }
+
+  std::optional<SyncReport> Take() {
+    if (auto failed = KnowTheServer()) return failed;
+    if (auto failed = RetryRefused()) return failed;
+    const int batch = BatchSize();
+    while (true) {
+      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
+      const Cursor cursor = ParseCursor(state_.cursor);
+      std::string why;
+      if (!server_.SetStatementBudget(Left(), why))
+        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+      QSqlQuery query(server_.Db());
+      query.setForwardOnly(true);
+      // One snapshot for the lengths and the values: the lengths first, in
+      // the cursor's order, then the values only of the events the file
+      // lacks (a first sync finds its own events there too), a bounded
+      // share a request.
+      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return ServerFailed(query.lastError(), "begin");
+      std::vector<Measured> found;
+      if (auto failed =
+              TakeChosen(query,
+                         QStringLiteral("(tx, seq) > ('%1'::xid8, %2)"
+                                        " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
+                                        " ORDER BY tx, seq LIMIT %3")
+                             .arg(cursor.tx)
+                             .arg(cursor.seq)
+                             .arg(batch),
+                         found))
+        return failed;
+      if (!query.exec(QStringLiteral("COMMIT")))
+        return ServerFailed(query.lastError(), "take the team's events");
+      if (found.empty()) {
+        LookForHeldBack();
+        return std::nullopt;
+      }
       SyncStateRow next = state_;
-      next.cursor = last.Text();
-      if (!local_.InTransaction(
-              "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-                return KeepTeamRows(db, rows, kept, error) && WriteSyncState(db, next, error);
-              }))
-        return Finish(SyncResult::LocalFailed, local_.Problem());
+      next.cursor = found.back().at.Text();
+      if (!KeepLocally({}, &next)) return Finish(SyncResult::LocalFailed, local_.Problem());
       state_ = next;
-      taken_ += kept;
-      if (read < batch) return std::nullopt;
+      if (static_cast<int>(found.size()) < batch) {
+        LookForHeldBack();
+        return std::nullopt;
+      }
     }
   }
 
   SyncReport Finish(SyncResult result, std::string why) {
-    SyncReport report{result, sent_, taken_, 0, std::move(why)};
+    SyncReport report;
+    report.result = result;
+    report.sent = sent_;
+    report.taken = taken_;
+    report.why = std::move(why);
+    report.restarted = restarted_;
+    report.heldBack = heldBack_;
+    report.heldBackSeconds = heldBackSeconds_;
+    report.mostBytesAsked = mostBytesAsked_;
     if (result == SyncResult::Done && report.why.empty()) {
       if (!unsendable_.empty()) report.why = unsendable_;
       if (refusedRows_ > 0)
@@ -383,10 +686,16 @@ class Sync {
       if (next.failingSinceUtc.empty()) next.failingSinceUtc = now;
       next.refused = result == SyncResult::Refused;
     }
+    std::vector<RefusedRow> refused;
     local_.InTransaction(
         "keep the sync's state", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-          return WriteSyncState(db, next, error) && CountWaiting(db, report.waiting, error);
+          return WriteSyncState(db, next, error) && CountWaiting(db, report.waiting, error) &&
+                 KeepRefused(db, place_.connection, refusals_, error) &&
+                 ReadRefused(db, place_.connection, refused, error);
         });
+    refusals_.clear();
+    for (const RefusedRow& row : refused)
+      report.refused.push_back({row.uuid, row.sentBy, row.reason, row.release, row.refusedUtc});
     return report;
   }
 
@@ -401,6 +710,11 @@ class Sync {
   int refusedRows_ = 0;
   std::string refusedWhy_;
   std::string unsendable_;
+  std::string restarted_;
+  int heldBack_ = 0;
+  long long heldBackSeconds_ = 0;
+  long long mostBytesAsked_ = 0;
+  std::vector<RefusedRow> refusals_;  // not yet kept in the local file
 };
 
 }  // namespace

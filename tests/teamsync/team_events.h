@@ -1,6 +1,6 @@
 #pragma once
 // Events as the history keeps them, made for the team's tests: every byte
-// value in a record, Latin-1 in the unit's texts, UTF-8 in the port's path.
+// value in the records, Latin-1 in the unit's texts, UTF-8 in the port's path.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,9 +21,13 @@ inline DeviceEvent TeamEvent(int n) {
   e.unitVersion = "V2.4\xE9";
   for (int k = 1; k <= 24; ++k)
     e.received.push_back("R" + std::to_string(n) + "-" + std::to_string(k) + ",\xB0\x7F");
-  std::string every;
-  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
-  e.received[23] = every;
+  // Every byte value, in records of a unit's 24 bytes (the server takes no
+  // longer ones): records 13 to 23 carry the bytes 0 to 255 in order.
+  for (int b = 0; b < 256; ++b) {
+    std::string& record = e.received[12 + b / 24];
+    if (b % 24 == 0) record.clear();
+    record += static_cast<char>(b);
+  }
   if (e.command == DeviceCommandKind::Store) {
     e.sent = e.received;
     e.sent[0] = "sent\\\"'" + std::to_string(n);
