@@ -20,7 +20,10 @@ class PostgresServer {
   // installed (Debian keeps them in /usr/lib/postgresql/<version>/bin).
   static std::filesystem::path BinFolder();
 
-  PostgresServer();
+  // `ownCluster`: a data folder of its own made by initdb rather than a copy
+  // of the template, so that the cluster's system identifier is its own
+  // (a server restored from a dump into a new cluster). Slower.
+  explicit PostgresServer(bool ownCluster = false);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -54,6 +57,7 @@ class PostgresServer {
   bool running_ = false;
   uid_t uid_;
   gid_t gid_;
+  bool ownCluster_ = false;
 };
 
 }  // namespace dialset::test

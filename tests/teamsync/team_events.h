@@ -1,8 +1,10 @@
 #pragma once
 // Events as the history keeps them, made for the team's tests: every byte
 // value in the records, Latin-1 in the unit's texts, UTF-8 in the port's path.
+#include <QUuid>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,64 @@ inline std::vector<std::string> RecordEvents(const std::filesystem::path& folder
 inline std::vector<StoredEvent> EventsIn(const std::filesystem::path& folder) {
   HistoryStore store(folder);
   return store.Events();
+}
+
+// An INSERT of one event as another PC's DialSet sends it to the server,
+// made an hour ago, with some of its values replaced by SQL expressions
+// (column -> expression).
+inline std::string ServerEventInsert(const std::string& uuid,
+                                     const std::map<std::string, std::string>& replaced = {}) {
+  const std::pair<const char*, std::string> columns[] = {
+      {"uuid", "'" + uuid + "'"},
+      {"pc", "'other-pc'"},
+      {"technician", "'Ben Olsen'"},
+      {"time_utc",
+       "to_char(now() AT TIME ZONE 'UTC' - interval '1 hour', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"},
+      {"time_local", "'2026-12-13T16:30:05+01:00'"},
+      {"command", "'READ'"},
+      {"port", "2"},
+      {"port_target", "'COM2'"},
+      {"unit_version", "'\\x5632'::bytea"},
+      {"facility", "''"},
+      {"room", "''"},
+      {"serial", "''"},
+      {"sent_count", "0"},
+      {"outcome", "'read'"},
+      {"outcome_text", "''"},
+      {"messages", "''"},
+      {"plan_uuid", "''"},
+      {"plan_row", "0"},
+      {"received", "array_fill('\\x41ff'::bytea, ARRAY[24])"},
+      {"sent", "'{}'"},
+  };
+  std::string names, values;
+  for (const auto& [name, value] : columns) {
+    const auto replacement = replaced.find(name);
+    names += (names.empty() ? "" : ", ") + std::string(name);
+    values += (values.empty() ? "" : ", ") +
+              (replacement == replaced.end() ? value : replacement->second);
+  }
+  for (const auto& [name, value] : replaced) {
+    bool known = false;
+    for (const auto& column : columns) known = known || name == column.first;
+    if (!known) {
+      names += ", " + name;
+      values += ", " + value;
+    }
+  }
+  return "INSERT INTO dialset.events (" + names + ") VALUES (" + values + ")";
+}
+
+// SQL for the UTC time `interval` from now ("23 hours", "-4 hours") as an
+// event writes it.
+inline std::string UtcTimeIn(const std::string& interval) {
+  return "to_char(now() AT TIME ZONE 'UTC' + interval '" + interval +
+         "', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')";
+}
+
+// A fresh UUID, as the server writes it.
+inline std::string NewUuid() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
 }  // namespace dialset::test
