@@ -177,9 +177,9 @@ bool PostgresServer::MakeDataFolder(std::string& error) {
     return false;
   }
   std::ofstream conf(folder_ / "data" / "postgresql.conf", std::ios::app);
-  conf << "\nlisten_addresses = ''\n"
+  conf << "\nlisten_addresses = '" << (tcpPort_ ? "127.0.0.1" : "") << "'\n"
        << "unix_socket_directories = '" << folder_.string() << "'\n"
-       << "port = 5432\n"
+       << "port = " << (tcpPort_ ? tcpPort_ : 5432) << "\n"
        << "fsync = off\nfull_page_writes = off\nsynchronous_commit = off\n"
        << "max_connections = 40\nshared_buffers = 16MB\n";
   return static_cast<bool>(conf.flush());
@@ -221,7 +221,8 @@ bool PostgresServer::Crash(std::string& error) {
 }
 
 std::string PostgresServer::Connection(const std::string& database, const std::string& user) const {
-  return "host=" + folder_.string() + " port=5432 dbname=" + database + " user=" + user;
+  return "host=" + folder_.string() + " port=" + std::to_string(tcpPort_ ? tcpPort_ : 5432) +
+         " dbname=" + database + " user=" + user;
 }
 
 std::string PostgresServer::Log() const {

@@ -38,6 +38,9 @@ class PostgresServer {
   // recovers the same data.
   bool Crash(std::string& error);
   bool Running() const { return running_; }
+  // Listens on 127.0.0.1 at `port` as well (and its socket takes that port's
+  // name), without TLS; before Start.
+  void ListenOnTcp(int port) { tcpPort_ = port; }
 
   // A libpq connection string for `user` on `database`.
   std::string Connection(const std::string& database, const std::string& user) const;
@@ -58,6 +61,7 @@ class PostgresServer {
   uid_t uid_;
   gid_t gid_;
   bool ownCluster_ = false;
+  int tcpPort_ = 0;
 };
 
 }  // namespace dialset::test
