@@ -17,6 +17,17 @@
 // The cursor is the last (tx, seq) taken, and the rows are taken in that
 // order; the rows and the cursor are kept in one local transaction, and
 // taking the same event twice is harmless (its UUID is already there).
+//
+// Nothing is taken on the server's word alone. The cursor belongs to one
+// server (its cluster's identifier and the database's id): on another one,
+// or when the cursor lies beyond the server's newest transaction (a server
+// restored from a dump), taking starts from the beginning again. A batch
+// asks for the events' lengths first, refuses those beyond what this PC
+// takes (kept in sync_refused with the login that sent them, and looked at
+// again by another release), and asks for the others' values a bounded
+// share at a time, so that no row on the server can make a sync large or
+// stop it. Events that a transaction left open on the server holds back
+// are counted and told, with how long it has held them.
 #include "teamsync/team_sync.h"
 
 #include <QByteArray>

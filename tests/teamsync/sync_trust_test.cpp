@@ -134,6 +134,30 @@ TEST_F(SyncTrustTest, ARefusedEventIsKeptListedAndLookedAtAgainByAnotherRelease)
   EXPECT_EQ(upgraded.refused[0].uuid, refused);
 }
 
+// This PC's clock ran days ahead for one event: the server refuses it, the
+// others of its batch go, and it waits here, told.
+TEST_F(SyncTrustTest, AnEventTheServerRefusesWaitsAndTheOthersOfItsBatchGo) {
+  const auto pc = NewPc("pc");
+  RecordEvents(pc, 1, "Anna Berg", 0);
+  std::string ahead;
+  {
+    HistoryStore store(pc);
+    DeviceEvent event = TeamEvent(1);
+    event.endedAt = std::chrono::system_clock::now() + std::chrono::hours(72);
+    store.Record(event);
+    ahead = store.LastRecordedUuid();
+  }
+  RecordEvents(pc, 1, "Anna Berg", 2);
+  const SyncReport report = SyncOnce(pc, Place(), 30s);
+  EXPECT_EQ(report.result, SyncResult::Done) << report.why;
+  EXPECT_EQ(report.sent, 2);
+  EXPECT_EQ(report.waiting, 1);
+  EXPECT_NE(report.why.find("the server refuses this PC's event " + ahead), std::string::npos)
+      << report.why;
+  EXPECT_EQ(Admin()->One("SELECT count(*) FROM dialset.events WHERE uuid = '" + ahead + "'"), "0");
+  EXPECT_EQ(Admin()->One("SELECT count(*) FROM dialset.events"), "2");
+}
+
 TEST_F(SyncTrustTest, TheCursorStartsAgainOnAnotherServerOrWhenItLiesBeyondTheServer) {
   const struct {
     const char* what;
