@@ -139,10 +139,18 @@ std::vector<std::string> SyncNotes(const SyncReport& report) {
         std::to_string(report.heldBack) + (report.heldBack == 1 ? " event is" : " events are") +
         " held back by a transaction open on the server for " + Lasted(report.heldBackSeconds) +
         "; they are taken once it ends (its administrator may end it)");
-  for (const RefusedEvent& refused : report.refused)
+  // The first ones in full; a server full of forgeries does not flood the
+  // terminal.
+  constexpr size_t kListed = 20;
+  for (size_t i = 0; i < report.refused.size() && i < kListed; ++i) {
+    const RefusedEvent& refused = report.refused[i];
     notes.push_back("refused " + refused.uuid + " sent by " + refused.sentBy + ": " +
                     refused.reason + " (by release " + refused.release + ", " + refused.refusedUtc +
                     "; a later release tries it again)");
+  }
+  if (report.refused.size() > kListed)
+    notes.push_back("and " + std::to_string(report.refused.size() - kListed) +
+                    " more refused events (table sync_refused of dialset-history.sqlite)");
   return notes;
 }
 

@@ -590,6 +590,14 @@ class Sync {
         return failed;
       if (!query.exec(QStringLiteral("COMMIT")))
         return ServerFailed(query.lastError(), "take the team's events");
+      // One the server no longer holds is looked at once by each release.
+      std::set<std::string> seen;
+      for (const Measured& m : found) seen.insert(m.uuid);
+      for (const RefusedRow& row : refused)
+        if (row.release != kProgramVersion && !seen.count(row.uuid) &&
+            uuids.find(row.uuid) != std::string::npos)
+          refusals_.push_back(
+              {row.uuid, row.sentBy, row.reason, std::string(kProgramVersion), row.refusedUtc});
       if (!KeepLocally({}, nullptr)) return Finish(SyncResult::LocalFailed, local_.Problem());
     }
     return std::nullopt;
