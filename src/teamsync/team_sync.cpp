@@ -615,7 +615,10 @@ class Sync {
     if (!query.exec(QStringLiteral("SELECT count(*), coalesce(extract(epoch FROM now() -"
                                    " min(arrived))::bigint, 0) FROM dialset.events"
                                    " WHERE (tx, seq) > ('%1'::xid8, %2)"
-                                   " AND tx >= pg_snapshot_xmin(pg_current_snapshot())")
+                                   " AND tx >= pg_snapshot_xmin(pg_current_snapshot())"
+                                   // Restored events from beyond this server's
+                                   // transactions are no open transaction's doing.
+                                   " AND tx < pg_snapshot_xmax(pg_current_snapshot())")
                         .arg(cursor.tx)
                         .arg(cursor.seq)) ||
         !query.next())
@@ -634,6 +637,16 @@ class Sync {
   std::optional<SyncReport> Take() {
     if (auto failed = KnowTheServer()) return failed;
     if (auto failed = RetryRefused()) return failed;
+    const bool fromTheBeginning = state_.cursor.empty();
+    if (auto failed = TakeInOrder()) return failed;
+    if (fromTheBeginning)
+      if (auto failed = TakeRestored()) return failed;
+    LookForHeldBack();
+    return std::nullopt;
+  }
+
+  // The events after the cursor, in the order of their transactions.
+  std::optional<SyncReport> TakeInOrder() {
     const int batch = BatchSize();
     while (true) {
       if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
@@ -662,18 +675,48 @@ class Sync {
         return failed;
       if (!query.exec(QStringLiteral("COMMIT")))
         return ServerFailed(query.lastError(), "take the team's events");
-      if (found.empty()) {
-        LookForHeldBack();
-        return std::nullopt;
-      }
+      if (found.empty()) return std::nullopt;
       SyncStateRow next = state_;
       next.cursor = found.back().at.Text();
       if (!KeepLocally({}, &next)) return Finish(SyncResult::LocalFailed, local_.Problem());
       state_ = next;
-      if (static_cast<int>(found.size()) < batch) {
-        LookForHeldBack();
-        return std::nullopt;
-      }
+      if (static_cast<int>(found.size()) < batch) return std::nullopt;
+    }
+  }
+
+  // Events restored from a dump keep the transaction ids of the server they
+  // were dumped from, which may lie beyond every transaction of this one:
+  // the cursor reaches them only once this server's transactions pass them.
+  // Such an id cannot be a transaction of this server's (none has begun
+  // with it), so the event was committed before the restore and is taken
+  // at once, by its number, when a PC takes from the beginning. The cursor
+  // stays where it is (passing them later again is harmless).
+  std::optional<SyncReport> TakeRestored() {
+    const int batch = BatchSize();
+    long long after = 0;
+    while (true) {
+      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
+      std::string why;
+      if (!server_.SetStatementBudget(Left(), why))
+        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+      QSqlQuery query(server_.Db());
+      query.setForwardOnly(true);
+      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return ServerFailed(query.lastError(), "begin");
+      std::vector<Measured> found;
+      if (auto failed =
+              TakeChosen(query,
+                         QStringLiteral("tx >= pg_snapshot_xmax(pg_current_snapshot()) AND seq > %1"
+                                        " ORDER BY seq LIMIT %2")
+                             .arg(after)
+                             .arg(batch),
+                         found))
+        return failed;
+      if (!query.exec(QStringLiteral("COMMIT")))
+        return ServerFailed(query.lastError(), "take the team's events");
+      if (!KeepLocally({}, nullptr)) return Finish(SyncResult::LocalFailed, local_.Problem());
+      if (static_cast<int>(found.size()) < batch) return std::nullopt;
+      after = found.back().at.seq;
     }
   }
 

@@ -70,15 +70,16 @@ TEST(ServerRestoreTest, AServerRestoredFromADumpIntoANewClusterStillReachesEvery
     ASSERT_TRUE(session.Exec(std::string("GRANT ") + kTechnicianRole + " TO anna, carl"))
         << session.Error();
   }
-  const auto pcFor = [&](const std::string& login) {
-    const fs::path pc = place / ("pc_" + login);
+  const auto pcFor = [&](const std::string& name, const std::string& login) {
+    const fs::path pc = place / ("pc_" + name);
     fs::create_directories(pc);
     return std::pair{
         pc, HistoryServerPlace{"host=" + place.string() + " port=5432 dbname=history user=" + login,
                                "test"}};
   };
-  const auto [a, atA] = pcFor("anna");
-  const auto [b, atB] = pcFor("carl");
+  const auto [a, atA] = pcFor("a", "anna");
+  const auto [b, atB] = pcFor("b", "carl");
+  const auto [c, atC] = pcFor("c", "anna");  // a PC that joins after the restore
 
   RecordEvents(a, 2, "Anna Berg", 0);
   ASSERT_EQ(SyncOnce(a, atA, 30s).result, SyncResult::Done);
@@ -132,6 +133,14 @@ TEST(ServerRestoreTest, AServerRestoredFromADumpIntoANewClusterStillReachesEvery
   EXPECT_NE(taken.restarted.find("taken from the beginning again"), std::string::npos)
       << taken.restarted;
   for (const std::string& uuid : made) EXPECT_TRUE(Holds(b, uuid)) << uuid;
+  // A PC that joins now takes every event, those restored too (their
+  // transactions lie beyond the new cluster's), and is told of nothing
+  // held back.
+  const SyncReport joined = SyncOnce(c, atC, 30s);
+  ASSERT_EQ(joined.result, SyncResult::Done) << joined.why;
+  EXPECT_EQ(joined.taken, 5);
+  EXPECT_EQ(joined.heldBack, 0);
+  EXPECT_EQ(joined.restarted, "");
   // And B's own events go the other way.
   const std::vector<std::string> fromB = RecordEvents(b, 1, "Carl Dahl", 10);
   ASSERT_EQ(SyncOnce(b, atB, 30s).sent, 1);
