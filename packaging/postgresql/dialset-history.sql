@@ -57,14 +57,14 @@ INSERT INTO dialset.schema_version (version) VALUES (1);
 
 -- Version 2
 CREATE FUNCTION dialset.records_fit(records bytea[]) RETURNS boolean
-  LANGUAGE sql IMMUTABLE STRICT AS $$
+  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$
   SELECT coalesce(array_ndims(records), 1) = 1
     AND coalesce(cardinality(records), 0) IN (0, 24)
     AND NOT EXISTS (SELECT FROM unnest(records) AS r
                     WHERE r IS NULL OR octet_length(r) > 24)
 $$;
 CREATE FUNCTION dialset.is_line(t text, longest integer) RETURNS boolean
-  LANGUAGE sql IMMUTABLE STRICT AS $$
+  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$
   SELECT octet_length(t) <= longest AND t !~ '[\x01-\x1f\x7f-\x9f\u2028\u2029]'
 $$;
 ALTER TABLE dialset.events ADD CONSTRAINT events_names_are_lines CHECK (
@@ -102,5 +102,7 @@ GRANT SELECT ON dialset.schema_version, dialset.events TO dialset_technician, di
 GRANT INSERT (uuid, pc, technician, time_utc, time_local, command, port, port_target,
   unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages,
   plan_uuid, plan_row, received, sent) ON dialset.events TO dialset_technician;
+GRANT EXECUTE ON FUNCTION dialset.records_fit(bytea[]), dialset.is_line(text, integer)
+  TO dialset_technician;
 
 COMMIT;

@@ -64,15 +64,16 @@ const std::vector<ServerSchemaStep>& ServerSchemaSteps() {
       // what it takes anyway.
       {2,
        {
+           // The checks' functions find nothing but the system's own by name.
            "CREATE FUNCTION dialset.records_fit(records bytea[]) RETURNS boolean\n"
-           "  LANGUAGE sql IMMUTABLE STRICT AS $$\n"
+           "  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$\n"
            "  SELECT coalesce(array_ndims(records), 1) = 1\n"
            "    AND coalesce(cardinality(records), 0) IN (0, 24)\n"
            "    AND NOT EXISTS (SELECT FROM unnest(records) AS r\n"
            "                    WHERE r IS NULL OR octet_length(r) > 24)\n"
            "$$",
            "CREATE FUNCTION dialset.is_line(t text, longest integer) RETURNS boolean\n"
-           "  LANGUAGE sql IMMUTABLE STRICT AS $$\n"
+           "  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$\n"
            "  SELECT octet_length(t) <= longest AND t !~ '[\\x01-\\x1f\\x7f-\\x9f\\u2028\\u2029]'\n"
            "$$",
            "ALTER TABLE dialset.events ADD CONSTRAINT events_names_are_lines CHECK (\n"
@@ -115,6 +116,10 @@ const std::vector<std::string>& ServerRoleStatements() {
       "GRANT INSERT (uuid, pc, technician, time_utc, time_local, command, port, port_target,\n"
       "  unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages,\n"
       "  plan_uuid, plan_row, received, sent) ON dialset.events TO dialset_technician",
+      // The checks run as the login that inserts (a database may have taken
+      // the functions' default right from everyone).
+      "GRANT EXECUTE ON FUNCTION dialset.records_fit(bytea[]), dialset.is_line(text, integer)\n"
+      "  TO dialset_technician",
   };
   return statements;
 }

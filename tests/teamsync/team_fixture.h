@@ -95,8 +95,9 @@ inline bool MakeVersionOneServer(SqlSession& admin) {
       if (!admin.Exec(statement)) return false;
   }
   if (!admin.Exec("INSERT INTO dialset.schema_version (version) VALUES (1)")) return false;
+  // The rights of version 1: none on the functions of later checks.
   for (const std::string& statement : ServerRoleStatements())
-    if (!admin.Exec(statement)) return false;
+    if (statement.find("ON FUNCTION") == std::string::npos && !admin.Exec(statement)) return false;
   return true;
 }
 
