@@ -337,7 +337,7 @@ TEST_F(CliTeamTest, ASyncOfAServerHoldingAHugeRowStaysSmallAndTakesTheEventsAfte
   EXPECT_EQ(events.size(), 2u);
 }
 
-TEST_F(CliTeamTest, HistorySyncSaysHowLongAnOpenTransactionHeldEventsBack) {
+TEST_F(CliTeamTest, HistorySyncSaysHowLongAnOpenTransactionHeldEventsBackAndWhenItStartsAgain) {
   const fs::path pc = TeamPc("pc", "Anna Berg");
   SqlSession open(Connection());
   ASSERT_TRUE(open.Exec("BEGIN")) << open.Error();
@@ -354,6 +354,24 @@ TEST_F(CliTeamTest, HistorySyncSaysHowLongAnOpenTransactionHeldEventsBack) {
   const CliRun free = Run(pc, {"history", "sync"});
   EXPECT_EQ(free.out, "0 sent, 2 taken, 0 waiting\n");
   EXPECT_EQ(free.err.find("held back"), std::string::npos) << free.err;
+
+  // A cursor beyond the server's transactions (a server restored from a
+  // dump) is started again, and said so.
+  {
+    HistoryStore store(pc);
+    ASSERT_TRUE(store.InTransaction("test", 5s, [](QSqlDatabase& db, std::string& error) {
+      QSqlQuery query(db);
+      if (query.exec("UPDATE sync_state SET cursor = '9000000000:1'")) return true;
+      error = query.lastError().text().toStdString();
+      return false;
+    }));
+  }
+  ASSERT_TRUE(Admin()->Exec(ServerEventInsert(NewUuid())));
+  const CliRun again = Run(pc, {"history", "sync"});
+  EXPECT_EQ(again.exitCode, 0) << again.Describe();
+  EXPECT_EQ(again.out, "0 sent, 1 taken, 0 waiting\n");
+  EXPECT_NE(again.err.find("its events are taken from the beginning again"), std::string::npos)
+      << again.err;
 }
 
 // The sync is held in the middle of its third batch (a row of the same id
