@@ -6,6 +6,10 @@
 --   CREATE ROLE anna LOGIN IN ROLE dialset_technician;
 --   CREATE ROLE office LOGIN IN ROLE dialset_reader;
 -- Passwords belong in each PC's ~/.pgpass, never in DialSet's files.
+-- A server made by an older DialSet (version 1) is brought up to date by
+-- `dialset-cli history init-server`, which runs only the steps after the
+-- server's version; this script is for an empty database. Version 2 adds
+-- the server's own checks of every event inserted from then on.
 
 BEGIN;
 
@@ -51,6 +55,36 @@ CREATE TRIGGER events_kept_whole BEFORE TRUNCATE ON dialset.events
   FOR EACH STATEMENT EXECUTE FUNCTION dialset.events_are_kept();
 INSERT INTO dialset.schema_version (version) VALUES (1);
 
+-- Version 2
+CREATE FUNCTION dialset.records_fit(records bytea[]) RETURNS boolean
+  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$
+  SELECT coalesce(array_ndims(records), 1) = 1
+    AND coalesce(cardinality(records), 0) IN (0, 24)
+    AND NOT EXISTS (SELECT FROM unnest(records) AS r
+                    WHERE r IS NULL OR octet_length(r) > 24)
+$$;
+CREATE FUNCTION dialset.is_line(t text, longest integer) RETURNS boolean
+  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$
+  SELECT octet_length(t) <= longest AND t !~ '[\x01-\x1f\x7f-\x9f\u2028\u2029]'
+$$;
+ALTER TABLE dialset.events ADD CONSTRAINT events_names_are_lines CHECK (
+  octet_length(pc) >= 1 AND dialset.is_line(pc, 200)
+  AND dialset.is_line(technician, 200)) NOT VALID;
+ALTER TABLE dialset.events ADD CONSTRAINT events_time_is_sane CHECK (
+  time_utc ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$'
+  AND (rtrim(time_utc, 'Z')::timestamp AT TIME ZONE 'UTC')
+      <= arrived + interval '1 day') NOT VALID;
+ALTER TABLE dialset.events ADD CONSTRAINT events_sizes_are_bounded CHECK (
+  dialset.is_line(time_local, 200) AND octet_length(port_target) <= 1024
+  AND octet_length(unit_version) <= 200 AND octet_length(facility) <= 200
+  AND octet_length(room) <= 200 AND octet_length(serial) <= 200
+  AND octet_length(outcome) <= 200 AND octet_length(outcome_text) <= 1024
+  AND octet_length(messages) <= 65536 AND octet_length(plan_uuid) <= 200
+  AND port BETWEEN 0 AND 24 AND sent_count BETWEEN 0 AND 24
+  AND dialset.records_fit(received) AND dialset.records_fit(sent)) NOT VALID;
+INSERT INTO dialset.schema_version (version) VALUES (2);
+DELETE FROM dialset.schema_version WHERE version < 2;
+
 -- Roles
 DO $$
 BEGIN
@@ -68,5 +102,7 @@ GRANT SELECT ON dialset.schema_version, dialset.events TO dialset_technician, di
 GRANT INSERT (uuid, pc, technician, time_utc, time_local, command, port, port_target,
   unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages,
   plan_uuid, plan_row, received, sent) ON dialset.events TO dialset_technician;
+GRANT EXECUTE ON FUNCTION dialset.records_fit(bytea[]), dialset.is_line(text, integer)
+  TO dialset_technician;
 
 COMMIT;

@@ -36,9 +36,12 @@ SyncView WindowSync::SyncWithTeam(const std::filesystem::path& folder, bool sync
   view.problem = problem;
   view.serverNamed = server.has_value();
   if (!server) return view;
+  view.link = DescribeLink(*server);
   if (syncToo) {
     const SyncReport report = SyncOnce(folder, *server, kBudget, &stop);
     view.unreachable = report.result == SyncResult::Unreachable;
+    view.heldBack = report.heldBack;
+    view.heldBackSeconds = report.heldBackSeconds;
   }
   const SyncStatus status = ReadSyncStatus(folder);
   view.waiting = status.waiting;

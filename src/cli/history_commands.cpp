@@ -72,6 +72,10 @@ std::string EventJson(const StoredEvent& e) {
   field("uuid", JsonUtf8(e.uuid));
   field("pc", JsonUtf8(e.pc));
   field("technician", JsonUtf8(e.technician));
+  // The server's word for who sent a team event (its login) and when it
+  // arrived there; empty for an event made here.
+  field("sent_by", JsonUtf8(e.sentBy));
+  field("arrived_utc", JsonBytes(e.arrivedUtc));
   field("origin", e.origin == EventOrigin::Team ? "\"team\"" : "\"here\"");
   field("synced", e.origin == EventOrigin::Team || e.synced ? "true" : "false");
   field("time_utc", JsonBytes(e.timeUtc));
@@ -95,16 +99,12 @@ std::string EventJson(const StoredEvent& e) {
 }
 
 std::string EventLine(const StoredEvent& e) {
-  const std::string fields[] = {e.timeUtc,
-                                CommandWord(e.event.command),
-                                OutcomeWord(e.event.outcome),
-                                e.facility,
-                                e.room,
-                                e.serial,
-                                e.pc,
+  const std::string fields[] = {e.timeUtc, CommandWord(e.event.command),
+                                OutcomeWord(e.event.outcome), e.facility, e.room, e.serial, e.pc,
                                 e.technician.empty() ? "-" : e.technician,
-                                e.origin == EventOrigin::Team ? "team" : "here",
-                                e.uuid};
+                                e.origin == EventOrigin::Team ? "team" : "here", e.uuid,
+                                // Added last, so the columns before keep their places.
+                                e.sentBy.empty() ? "-" : e.sentBy};
   std::string line;
   for (const std::string& f : fields) line += (line.empty() ? "" : "\t") + ConsoleText(f);
   return line;
@@ -129,6 +129,31 @@ std::string Counts(const SyncReport& report) {
          std::to_string(report.waiting) + " waiting";
 }
 
+// What else a sync has to say: a cursor started again, events held back by
+// a transaction open on the server, the team's events this PC refused.
+std::vector<std::string> SyncNotes(const SyncReport& report) {
+  std::vector<std::string> notes;
+  if (!report.restarted.empty()) notes.push_back(report.restarted);
+  if (report.heldBack > 0)
+    notes.push_back(
+        std::to_string(report.heldBack) + (report.heldBack == 1 ? " event is" : " events are") +
+        " held back by a transaction open on the server for " + Lasted(report.heldBackSeconds) +
+        "; they are taken once it ends (its administrator may end it)");
+  // The first ones in full; a server full of forgeries does not flood the
+  // terminal.
+  constexpr size_t kListed = 20;
+  for (size_t i = 0; i < report.refused.size() && i < kListed; ++i) {
+    const RefusedEvent& refused = report.refused[i];
+    notes.push_back("refused " + refused.uuid + " sent by " + refused.sentBy + ": " +
+                    refused.reason + " (by release " + refused.release + ", " + refused.refusedUtc +
+                    "; a later release tries it again)");
+  }
+  if (report.refused.size() > kListed)
+    notes.push_back("and " + std::to_string(report.refused.size() - kListed) +
+                    " more refused events (table sync_refused of dialset-history.sqlite)");
+  return notes;
+}
+
 // The team's server, or the exit code when there is none to use.
 std::optional<HistoryServerPlace> ServerOrExit(const std::filesystem::path& folder, std::FILE* err,
                                                const char* command, int& code) {
@@ -151,6 +176,8 @@ int Sync(const std::filesystem::path& folder, std::FILE* out, std::FILE* err) {
   const SyncReport report = SyncOnce(folder, *place, kSyncBudget);
   Line(out, Counts(report));
   if (!report.why.empty()) Line(err, "dialset-cli: history sync: " + ConsoleText(report.why));
+  for (const std::string& note : SyncNotes(report))
+    Line(err, "dialset-cli: history sync: " + ConsoleText(note));
   return SyncExit(report);
 }
 
@@ -274,20 +301,28 @@ const char* HistoryHelpText() {
   return R"(  dialset-cli history sync
       Sends this PC's events that wait to the team's server and takes the
       other PCs' events into dialset-history.sqlite. Prints "N sent, N taken,
-      N waiting".
+      N waiting". On stderr it also tells when the team's events were taken
+      from the beginning again (another server, or one restored from a
+      dump), how long a transaction open on the server has held events back,
+      and every team event this PC refused, with the login that sent it.
   dialset-cli history list [--facility F] [--room R] [--serial S] [--json]
       Lists the events of dialset-history.sqlite, this PC's and the team's,
       newest first (after a short sync when a server is named). Each text
       matches when the field contains it, case ignored. --json prints every
       field and record, each character outside printable ASCII as \uXXXX
-      (the unit's bytes as \u00XX).
+      (the unit's bytes as \u00XX). A team event's last column (sent_by in
+      JSON) is the server's login that sent it ("-" for this PC's).
   dialset-cli history init-server
       Makes the team's history on the server (run once by an administrator;
-      running it again changes nothing).
+      running it again changes nothing). A server made by an older DialSet
+      is brought up to date (version 2 adds the server's own checks).
 The team's server is named by DIALSET_HISTORY_SERVER or, when that is not
 set, by the file HistoryServer in the working folder: one line, a libpq
 connection string or URI, never with a password (use ~/.pgpass). When one is
 named, read and store also try one sync of a few seconds before they exit.
+Over a network the link is TLS with the server's certificate and name
+checked (sslmode=verify-full) unless the connection or PGSSLMODE says
+otherwise; a Unix socket needs none.
 history sync exits 0 when nothing is left to send, 4 when the server cannot
 be reached, 1 when it refuses us or the local file fails; history commands
 exit 2 when no server is named or its file or variable cannot be used.

@@ -20,11 +20,15 @@ namespace {
 constexpr std::chrono::milliseconds kFleetBudget{10000};
 
 // The newest event of each unit that `condition` lets through (on the
-// events `x`): its id, looked up from the end of the unit's index.
+// events `x`): its id. A team event counts by its arrival on the server,
+// which the server sets, not by the time its sender wrote: a forged time
+// far ahead would otherwise stay a unit's newest for ever.
 QString NewestOfEachUnit(const char* condition) {
   return QStringLiteral(
              "SELECT (SELECT x.id FROM events x WHERE x.facility = u.facility AND x.room = u.room"
-             " AND x.serial = u.serial %1 ORDER BY x.time_utc DESC, x.id DESC LIMIT 1)"
+             " AND x.serial = u.serial %1 ORDER BY CASE WHEN x.origin = 'team' AND"
+             " x.arrived_utc <> '' THEN x.arrived_utc ELSE x.time_utc END DESC, x.id DESC"
+             " LIMIT 1)"
              " FROM (SELECT DISTINCT facility, room, serial FROM events) u")
       .arg(QLatin1String(condition));
 }

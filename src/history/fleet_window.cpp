@@ -75,6 +75,8 @@ QVariant FleetModel::headerData(int section, Qt::Orientation orientation, int ro
       return QStringLiteral("PC");
     case kTechnician:
       return QStringLiteral("Technician");
+    case kSentBy:
+      return QStringLiteral("Login");
     case kVerified:
       return QStringLiteral("Last verified store");
     case kDiffers:
@@ -106,6 +108,8 @@ QVariant FleetModel::data(const QModelIndex& index, int role) const {
       return Utf8(last.pc);
     case kTechnician:
       return Utf8(last.technician);
+    case kSentBy:
+      return Utf8(last.sentBy);
     case kVerified:
       return unit.hasVerified ? UnitText(unit.verifiedTimeLocal) : QStringLiteral("none");
     case kDiffers: {

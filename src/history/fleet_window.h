@@ -27,6 +27,7 @@ class FleetModel : public QAbstractTableModel {
     kLastEvent,
     kPc,
     kTechnician,
+    kSentBy,  // the server's login that sent the newest event (a team event's)
     kVerified,
     kDiffers,
     kFirstField

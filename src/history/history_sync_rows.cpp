@@ -1,5 +1,6 @@
 #include "history/history_sync_rows.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -61,17 +62,33 @@ bool IsUtcTime(const std::string& text) {
   return true;
 }
 
+// An event made more than a day after it reached the server is forged (or
+// its PC's clock is wrong): it would stand as a unit's latest for ever.
+bool TimeFitsArrival(const std::string& timeUtc, const std::string& arrivedUtc) {
+  const QDateTime made = QDateTime::fromString(QString::fromStdString(timeUtc), Qt::ISODate);
+  const QDateTime arrived = QDateTime::fromString(QString::fromStdString(arrivedUtc), Qt::ISODate);
+  return made.isValid() && arrived.isValid() && made <= arrived.addDays(1);
+}
+
 constexpr size_t kLongestRecord = 512;
 constexpr size_t kLongestMessages = 64 * 1024;
 
 }  // namespace
 
+bool IsServerLogin(const std::string& login) {
+  return !login.empty() && IsShownText(login, 63);
+}
+
 std::string TeamRowProblem(const SyncRow& row) {
   if (!IsUuid(row.uuid)) return "its id is not a UUID";
+  if (!IsServerLogin(row.sentBy)) return "the server's login of it is not one";
+  if (!IsUtcTime(row.arrivedUtc)) return "its arrival on the server is not a UTC time";
   if (row.pc.empty() || !IsPrintableAscii(row.pc, 64)) return "its PC's name is not one";
   if (!row.technician.empty() && !TechnicianNameProblem(row.technician).empty())
     return "its technician's name is not one";
   if (!IsUtcTime(row.timeUtc)) return "its time is not a UTC time";
+  if (!TimeFitsArrival(row.timeUtc, row.arrivedUtc))
+    return "its time is more than a day after it arrived on the server";
   if (!IsPrintableAscii(row.timeLocal, 40)) return "its local time is not one";
   if (row.command != "READ" && row.command != "STORE") return "its command is unknown";
   if (row.port < 0 || row.port > 24) return "its port is not one";
@@ -196,8 +213,8 @@ bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
   insert.prepare(QStringLiteral(
       "INSERT OR IGNORE INTO events (time_utc, time_local, command, port, port_target,"
       " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages, uuid,"
-      " pc, technician, plan_uuid, plan_row, origin, synced)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'team', 1)"));
+      " pc, technician, plan_uuid, plan_row, sent_by, arrived_utc, origin, synced)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'team', 1)"));
   QSqlQuery record(db);
   record.prepare(QStringLiteral(
       "INSERT INTO records (event_id, direction, number, text) VALUES (?, ?, ?, ?)"));
@@ -227,7 +244,9 @@ bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
                                QString::fromStdString(row.pc),
                                QString::fromStdString(row.technician),
                                UnitText(row.planUuid),
-                               row.planRow};
+                               row.planRow,
+                               QString::fromStdString(row.sentBy),
+                               UnitText(row.arrivedUtc)};
     for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
     if (!insert.exec()) return Failed(insert, error);
     if (insert.numRowsAffected() != 1) continue;  // the file has it already
@@ -255,7 +274,7 @@ bool ReadSyncState(QSqlDatabase& db, const std::string& server, SyncStateRow& st
   query.setForwardOnly(true);
   query.prepare(QStringLiteral(
       "SELECT cursor, last_success_utc, last_failure_utc, last_failure, failing_since_utc,"
-      " refused FROM sync_state WHERE server = ?"));
+      " refused, server_identity FROM sync_state WHERE server = ?"));
   query.bindValue(0, QString::fromStdString(server));
   if (!query.exec()) return Failed(query, error);
   if (query.next()) {
@@ -265,6 +284,7 @@ bool ReadSyncState(QSqlDatabase& db, const std::string& server, SyncStateRow& st
     state.lastFailure = Utf8(query.value(3));
     state.failingSinceUtc = Utf8(query.value(4));
     state.refused = query.value(5).toInt() == 1;
+    state.serverIdentity = Utf8(query.value(6));
   }
   if (query.lastError().isValid()) return Failed(query, error);
   return true;
@@ -274,16 +294,64 @@ bool WriteSyncState(QSqlDatabase& db, const SyncStateRow& state, std::string& er
   QSqlQuery query(db);
   query.prepare(QStringLiteral(
       "INSERT OR REPLACE INTO sync_state (server, cursor, last_success_utc, last_failure_utc,"
-      " last_failure, failing_since_utc, refused) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+      " last_failure, failing_since_utc, refused, server_identity)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
   const QVariant values[] = {QString::fromStdString(state.server),
                              QString::fromStdString(state.cursor),
                              QString::fromStdString(state.lastSuccessUtc),
                              QString::fromStdString(state.lastFailureUtc),
                              QString::fromStdString(state.lastFailure),
                              QString::fromStdString(state.failingSinceUtc),
-                             state.refused ? 1 : 0};
+                             state.refused ? 1 : 0,
+                             QString::fromStdString(state.serverIdentity)};
   for (int i = 0; i < static_cast<int>(std::size(values)); ++i) query.bindValue(i, values[i]);
   if (!query.exec()) return Failed(query, error);
+  return true;
+}
+
+bool KeepRefused(QSqlDatabase& db, const std::string& server, const std::vector<RefusedRow>& rows,
+                 std::string& error) {
+  QSqlQuery query(db);
+  query.prepare(QStringLiteral(
+      "INSERT OR REPLACE INTO sync_refused (server, uuid, sent_by, reason, refused_by_release,"
+      " refused_utc) VALUES (?, ?, ?, ?, ?, ?)"));
+  for (const RefusedRow& row : rows) {
+    const QVariant values[] = {
+        QString::fromStdString(server),      QString::fromStdString(row.uuid),
+        QString::fromStdString(row.sentBy),  QString::fromStdString(row.reason),
+        QString::fromStdString(row.release), QString::fromStdString(row.refusedUtc)};
+    for (int i = 0; i < static_cast<int>(std::size(values)); ++i) query.bindValue(i, values[i]);
+    if (!query.exec()) return Failed(query, error);
+  }
+  return true;
+}
+
+bool ReadRefused(QSqlDatabase& db, const std::string& server, std::vector<RefusedRow>& rows,
+                 std::string& error) {
+  rows.clear();
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral(
+      "SELECT uuid, sent_by, reason, refused_by_release, refused_utc FROM sync_refused"
+      " WHERE server = ? ORDER BY refused_utc, uuid"));
+  query.bindValue(0, QString::fromStdString(server));
+  if (!query.exec()) return Failed(query, error);
+  while (query.next())
+    rows.push_back({Utf8(query.value(0)), Utf8(query.value(1)), Utf8(query.value(2)),
+                    Utf8(query.value(3)), Utf8(query.value(4))});
+  if (query.lastError().isValid()) return Failed(query, error);
+  return true;
+}
+
+bool ForgetRefused(QSqlDatabase& db, const std::string& server,
+                   const std::vector<std::string>& uuids, std::string& error) {
+  QSqlQuery query(db);
+  query.prepare(QStringLiteral("DELETE FROM sync_refused WHERE server = ? AND uuid = ?"));
+  for (const std::string& uuid : uuids) {
+    query.bindValue(0, QString::fromStdString(server));
+    query.bindValue(1, QString::fromStdString(uuid));
+    if (!query.exec()) return Failed(query, error);
+  }
   return true;
 }
 

@@ -34,12 +34,22 @@ struct SyncRow {
   int planRow = 0;
   std::vector<std::string> received;
   std::vector<std::string> sent;
+  // Taken from the server only (never sent: the server sets them): the
+  // login that inserted the event and when it arrived (ISO 8601 UTC).
+  std::string sentBy;
+  std::string arrivedUtc;
 };
 
 // Why `row`, from another PC through the server, cannot be kept (the checks
 // any value from outside passes); empty when it can. facility, room and
-// serial are not checked: KeepTeamRows takes them from the records.
+// serial are not checked: KeepTeamRows takes them from the records. A team
+// row needs the server's login and arrival, and a time no more than a day
+// after that arrival.
 std::string TeamRowProblem(const SyncRow& row);
+
+// Whether `login` can be the server's login of an event: 1 to 63 bytes of
+// UTF-8 without a control character (PostgreSQL's names are 63 bytes).
+bool IsServerLogin(const std::string& login);
 
 // Up to `limit` events made here that the server does not have yet, oldest
 // first, from those numbered after `afterId` in this file.
@@ -70,11 +80,35 @@ struct SyncStateRow {
   std::string lastFailure;
   std::string failingSinceUtc;  // the first failure since the last success
   bool refused = false;         // the last failure was the server refusing us
+  // Which server the cursor belongs to: the cluster's system identifier and
+  // the database's id, "system:database"; empty before the first take.
+  std::string serverIdentity;
 };
 
 // The row of `server`; a row with only the server's name when there is none.
 bool ReadSyncState(QSqlDatabase& db, const std::string& server, SyncStateRow& state,
                    std::string& error);
 bool WriteSyncState(QSqlDatabase& db, const SyncStateRow& state, std::string& error);
+
+// A team event this PC would not keep: its UUID, the login that sent it,
+// why, and which release of DialSet refused it (a later release tries it
+// again).
+struct RefusedRow {
+  std::string uuid;
+  std::string sentBy;
+  std::string reason;
+  std::string release;
+  std::string refusedUtc;
+};
+
+// Keeps (or replaces) refusals of `server`'s events.
+bool KeepRefused(QSqlDatabase& db, const std::string& server, const std::vector<RefusedRow>& rows,
+                 std::string& error);
+// The refusals of `server`'s events, oldest first.
+bool ReadRefused(QSqlDatabase& db, const std::string& server, std::vector<RefusedRow>& rows,
+                 std::string& error);
+// Forgets the refusals of these events (they were kept after all).
+bool ForgetRefused(QSqlDatabase& db, const std::string& server,
+                   const std::vector<std::string>& uuids, std::string& error);
 
 }  // namespace dialset

@@ -136,7 +136,11 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
       MakeTable("TableHistoryEvents", 0,
                 {QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Name"),
                  QStringLiteral("Room #"), QStringLiteral("Serial #"), QStringLiteral("Outcome"),
-                 QStringLiteral("PC"), QStringLiteral("Technician")});
+                 QStringLiteral("PC"), QStringLiteral("Technician"), QStringLiteral("Login")});
+  // PC and technician are what an event says of itself; the login is the
+  // server's word for who sent a team event.
+  list_->horizontalHeaderItem(8)->setToolTip(
+      QStringLiteral("The team server's login that sent the event (empty for this PC's)"));
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(list_, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::ShowSelected);
@@ -272,6 +276,7 @@ void HistoryWindow::AddRows(EventPage page) {
     SetCell(*list_, row, 5, UnitText(VerdictLine(e.event)));
     SetCell(*list_, row, 6, Utf8(e.pc));
     SetCell(*list_, row, 7, Utf8(e.technician));
+    SetCell(*list_, row, 8, Utf8(e.sentBy));
     compareWith_->addItem(EventName(e));
   }
   export_->setEnabled(!events_.empty());

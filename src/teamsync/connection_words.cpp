@@ -182,4 +182,35 @@ std::string JoinConnection(const ConnectionWords& words) {
   return joined;
 }
 
+bool LeadsOverNetwork(const ConnectionWords& words, const char* pghost) {
+  std::string hosts;
+  bool named = false;
+  for (const auto& [key, value] : words) {
+    // An address is always reached over the network.
+    if (key == "hostaddr" && !value.empty()) return true;
+    if (key == "host") {
+      hosts = value;
+      named = true;
+    }
+  }
+  if (!named && pghost) hosts = pghost;
+  size_t start = 0;
+  while (start <= hosts.size()) {
+    size_t end = hosts.find(',', start);
+    if (end == std::string::npos) end = hosts.size();
+    const std::string host = hosts.substr(start, end - start);
+    // A path or an abstract socket is on this PC; so is an empty entry.
+    if (!host.empty() && host.front() != '/' && host.front() != '@') return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string ChosenSslMode(const ConnectionWords& words, const char* pghost, const char* pgsslmode) {
+  for (const auto& [key, value] : words)
+    if (key == "sslmode") return value;
+  if (pgsslmode && *pgsslmode) return pgsslmode;
+  return LeadsOverNetwork(words, pghost) ? "verify-full" : "";
+}
+
 }  // namespace dialset

@@ -21,4 +21,14 @@ std::optional<ConnectionWords> SplitConnection(std::string_view connection, std:
 // quoted.
 std::string JoinConnection(const ConnectionWords& words);
 
+// Whether the words lead over the network (a TCP host or address) rather
+// than to a Unix socket on this PC. `pghost` is the PGHOST variable, used
+// when the words name no host; libpq's default is a socket.
+bool LeadsOverNetwork(const ConnectionWords& words, const char* pghost);
+
+// The sslmode the connection uses: the one written (in the words, else
+// PGSSLMODE), else "verify-full" over the network, else empty (a socket
+// needs none).
+std::string ChosenSslMode(const ConnectionWords& words, const char* pghost, const char* pgsslmode);
+
 }  // namespace dialset

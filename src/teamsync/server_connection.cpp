@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <algorithm>
+#include <cstdlib>
 
 #include "teamsync/connection_words.h"
 
@@ -74,6 +75,13 @@ ServerConnection::Opened ServerConnection::Open(std::string& why) {
     why = place_.from + ": " + problem;
     return Opened::Refused;
   }
+  // Over a network the link is encrypted and the server's certificate
+  // checked unless the owner wrote a weaker mode: libpq's own default
+  // (prefer) lets anyone on the way turn the encryption off unseen.
+  if (const std::string mode =
+          ChosenSslMode(*words, std::getenv("PGHOST"), std::getenv("PGSSLMODE"));
+      !mode.empty() && !Has(*words, "sslmode") && !std::getenv("PGSSLMODE"))
+    words->emplace_back("sslmode", mode);
   // libpq counts the connection time-out in whole seconds, 2 at least.
   const long long seconds = std::clamp<long long>(budget_.count() / 1000, 2, 30);
   for (auto& [key, value] : *words)

@@ -56,6 +56,42 @@ const std::vector<ServerSchemaStep>& ServerSchemaSteps() {
            "CREATE TRIGGER events_kept_whole BEFORE TRUNCATE ON dialset.events\n"
            "  FOR EACH STATEMENT EXECUTE FUNCTION dialset.events_are_kept()",
        }},
+      // What the server itself checks of every event inserted from now on:
+      // names as plain one-line text of a sane length, a time no more than
+      // a day ahead of the event's arrival, every value of a bounded size
+      // (a record is 24 bytes on the unit). NOT VALID: the events already
+      // kept stay as they are (they are never changed), and each PC checks
+      // what it takes anyway.
+      {2,
+       {
+           // The checks' functions find nothing but the system's own by name.
+           "CREATE FUNCTION dialset.records_fit(records bytea[]) RETURNS boolean\n"
+           "  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$\n"
+           "  SELECT coalesce(array_ndims(records), 1) = 1\n"
+           "    AND coalesce(cardinality(records), 0) IN (0, 24)\n"
+           "    AND NOT EXISTS (SELECT FROM unnest(records) AS r\n"
+           "                    WHERE r IS NULL OR octet_length(r) > 24)\n"
+           "$$",
+           "CREATE FUNCTION dialset.is_line(t text, longest integer) RETURNS boolean\n"
+           "  LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog AS $$\n"
+           "  SELECT octet_length(t) <= longest AND t !~ '[\\x01-\\x1f\\x7f-\\x9f\\u2028\\u2029]'\n"
+           "$$",
+           "ALTER TABLE dialset.events ADD CONSTRAINT events_names_are_lines CHECK (\n"
+           "  octet_length(pc) >= 1 AND dialset.is_line(pc, 200)\n"
+           "  AND dialset.is_line(technician, 200)) NOT VALID",
+           "ALTER TABLE dialset.events ADD CONSTRAINT events_time_is_sane CHECK (\n"
+           "  time_utc ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$'\n"
+           "  AND (rtrim(time_utc, 'Z')::timestamp AT TIME ZONE 'UTC')\n"
+           "      <= arrived + interval '1 day') NOT VALID",
+           "ALTER TABLE dialset.events ADD CONSTRAINT events_sizes_are_bounded CHECK (\n"
+           "  dialset.is_line(time_local, 200) AND octet_length(port_target) <= 1024\n"
+           "  AND octet_length(unit_version) <= 200 AND octet_length(facility) <= 200\n"
+           "  AND octet_length(room) <= 200 AND octet_length(serial) <= 200\n"
+           "  AND octet_length(outcome) <= 200 AND octet_length(outcome_text) <= 1024\n"
+           "  AND octet_length(messages) <= 65536 AND octet_length(plan_uuid) <= 200\n"
+           "  AND port BETWEEN 0 AND 24 AND sent_count BETWEEN 0 AND 24\n"
+           "  AND dialset.records_fit(received) AND dialset.records_fit(sent)) NOT VALID",
+       }},
   };
   return steps;
 }
@@ -80,6 +116,10 @@ const std::vector<std::string>& ServerRoleStatements() {
       "GRANT INSERT (uuid, pc, technician, time_utc, time_local, command, port, port_target,\n"
       "  unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages,\n"
       "  plan_uuid, plan_row, received, sent) ON dialset.events TO dialset_technician",
+      // The checks run as the login that inserts (a database may have taken
+      // the functions' default right from everyone).
+      "GRANT EXECUTE ON FUNCTION dialset.records_fit(bytea[]), dialset.is_line(text, integer)\n"
+      "  TO dialset_technician",
   };
   return statements;
 }
@@ -94,6 +134,10 @@ std::string ServerSchemaScript() {
       "--   CREATE ROLE anna LOGIN IN ROLE dialset_technician;\n"
       "--   CREATE ROLE office LOGIN IN ROLE dialset_reader;\n"
       "-- Passwords belong in each PC's ~/.pgpass, never in DialSet's files.\n"
+      "-- A server made by an older DialSet (version 1) is brought up to date by\n"
+      "-- `dialset-cli history init-server`, which runs only the steps after the\n"
+      "-- server's version; this script is for an empty database. Version 2 adds\n"
+      "-- the server's own checks of every event inserted from then on.\n"
       "\n"
       "BEGIN;\n";
   for (const ServerSchemaStep& step : ServerSchemaSteps()) {
@@ -112,7 +156,8 @@ std::string ServerSchemaScript() {
 }
 
 std::string ExpectedServerColumns(int version) {
-  if (version != 1) return {};
+  // Version 2 adds checks, not columns.
+  if (version != 1 && version != 2) return {};
   return "events.seq:bigint,events.tx:xid8,events.arrived:timestamp with time zone,"
          "events.sent_by:text,events.uuid:uuid,events.pc:text,events.technician:text,"
          "events.time_utc:text,events.time_local:text,events.command:text,"

@@ -10,7 +10,7 @@ namespace dialset {
 // immutable and keyed by their UUID; the server numbers them as they arrive
 // and keeps the transaction that brought each, which is what the PCs'
 // cursors follow (see team_sync.cpp).
-inline constexpr int kServerSchemaVersion = 1;
+inline constexpr int kServerSchemaVersion = 2;
 inline constexpr const char* kTechnicianRole = "dialset_technician";
 inline constexpr const char* kReaderRole = "dialset_reader";
 

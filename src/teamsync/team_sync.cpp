@@ -17,6 +17,17 @@
 // The cursor is the last (tx, seq) taken, and the rows are taken in that
 // order; the rows and the cursor are kept in one local transaction, and
 // taking the same event twice is harmless (its UUID is already there).
+//
+// Nothing is taken on the server's word alone. The cursor belongs to one
+// server (its cluster's identifier and the database's id): on another one,
+// or when the cursor lies beyond the server's newest transaction (a server
+// restored from a dump), taking starts from the beginning again. A batch
+// asks for the events' lengths first, refuses those beyond what this PC
+// takes (kept in sync_refused with the login that sent them, and looked at
+// again by another release), and asks for the others' values a bounded
+// share at a time, so that no row on the server can make a sync large or
+// stop it. Events that a transaction left open on the server holds back
+// are counted and told, with how long it has held them.
 #include "teamsync/team_sync.h"
 
 #include <QByteArray>
@@ -24,11 +35,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "history/history_store.h"
 #include "history/history_sync_rows.h"
+#include "model/versions.h"
 #include "teamsync/server_connection.h"
+#include "teamsync/server_rows.h"
 #include "teamsync/server_schema.h"
 
 namespace dialset {
@@ -52,96 +67,6 @@ int BatchSize() {
 
 std::string NowUtc() {
   return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
-}
-
-std::string Hex(const std::string& bytes) {
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toStdString();
-}
-
-std::string FromHex(const QVariant& value) {
-  return QByteArray::fromHex(value.toString().toLatin1()).toStdString();
-}
-
-// Literals the server reads as constants (quick to parse). The session has
-// standard_conforming_strings on (server_connection.cpp), so a backslash is
-// itself and a quote is doubled; the unit's bytes go as hex digits only.
-std::string BytesLiteral(const std::string& bytes) {
-  return "'\\x" + Hex(bytes) + "'::bytea";
-}
-std::string TextLiteral(const std::string& utf8) {
-  std::string literal = "'";
-  for (const char c : utf8) literal += c == '\'' ? std::string("''") : std::string(1, c);
-  return literal + "'";
-}
-std::string ArrayLiteral(const std::vector<std::string>& records) {
-  if (records.empty()) return "'{}'::bytea[]";
-  std::string array = "ARRAY[";
-  for (size_t i = 0; i < records.size(); ++i) array += (i ? ", " : "") + BytesLiteral(records[i]);
-  return array + "]";
-}
-
-// Valid UTF-8 without a NUL: what a text column of the server takes.
-bool IsServerText(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return false;
-  return QString::fromStdString(text).toStdString() == text;
-}
-
-std::string SendProblem(const SyncRow& row) {
-  if (row.uuid.size() != 36 || row.uuid.find_first_not_of("0123456789abcdef-") != std::string::npos)
-    return "an event without a proper id";
-  for (const std::string* text : {&row.pc, &row.technician, &row.timeUtc, &row.timeLocal,
-                                  &row.command, &row.outcome, &row.portTarget, &row.planUuid})
-    if (!IsServerText(*text)) return "an event with a text that is not UTF-8";
-  return {};
-}
-
-std::string InsertStatement(const std::vector<const SyncRow*>& rows) {
-  std::string sql =
-      "INSERT INTO dialset.events (uuid, pc, technician, time_utc, time_local, command, port,"
-      " port_target, unit_version, facility, room, serial, sent_count, outcome, outcome_text,"
-      " messages, plan_uuid, plan_row, received, sent) VALUES ";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const SyncRow& r = *rows[i];
-    sql += (i ? ",\n(" : "(") + ("'" + r.uuid + "'::uuid, ") + TextLiteral(r.pc) + ", " +
-           TextLiteral(r.technician) + ", " + TextLiteral(r.timeUtc) + ", " +
-           TextLiteral(r.timeLocal) + ", " + TextLiteral(r.command) + ", " +
-           std::to_string(r.port) + ", " + TextLiteral(r.portTarget) + ", " +
-           BytesLiteral(r.unitVersion) + ", " + BytesLiteral(r.facility) + ", " +
-           BytesLiteral(r.room) + ", " + BytesLiteral(r.serial) + ", " +
-           std::to_string(r.sentCount) + ", " + TextLiteral(r.outcome) + ", " +
-           BytesLiteral(r.outcomeText) + ", " + BytesLiteral(r.messages) + ", " +
-           TextLiteral(r.planUuid) + ", " + std::to_string(r.planRow) + ", " +
-           ArrayLiteral(r.received) + ", " + ArrayLiteral(r.sent) + ")";
-  }
-  return sql + "\nON CONFLICT (uuid) DO NOTHING";
-}
-
-struct Cursor {
-  unsigned long long tx = 0;
-  long long seq = 0;
-  std::string Text() const { return std::to_string(tx) + ":" + std::to_string(seq); }
-};
-
-// "tx:seq"; the start for anything else (taking again is harmless).
-Cursor ParseCursor(const std::string& text) {
-  Cursor cursor;
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() ||
-      text.find_first_not_of("0123456789:") != std::string::npos ||
-      text.find(':', colon + 1) != std::string::npos || text.size() > 42)
-    return cursor;
-  cursor.tx = std::strtoull(text.substr(0, colon).c_str(), nullptr, 10);
-  cursor.seq = std::strtoll(text.substr(colon + 1).c_str(), nullptr, 10);
-  return cursor;
-}
-
-std::vector<std::string> SplitRecords(int count, const QVariant& joined) {
-  std::vector<std::string> records;
-  if (count <= 0) return records;
-  const QList<QByteArray> parts = joined.toString().toLatin1().split(',');
-  for (const QByteArray& part : parts) records.push_back(QByteArray::fromHex(part).toStdString());
-  if (static_cast<int>(records.size()) != count) records.clear();
-  return records;
 }
 
 class Sync {
@@ -172,6 +97,9 @@ class Sync {
     const ServerSchemaFinding schema = FindServerSchema(server_.Db());
     switch (schema.kind) {
       case ServerSchemaKind::Ours:
+      // An older schema of ours holds the same columns, without the
+      // server's own checks: the PC's checks stand alone there.
+      case ServerSchemaKind::Older:
         break;
       case ServerSchemaKind::Unreadable:
         return Finish(schema.sqlState.empty() || schema.sqlState.rfind("08", 0) == 0
@@ -228,114 +156,162 @@ class Sync {
       std::string why;
       if (!server_.SetStatementBudget(Left(), why))
         return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      if (!query.exec(QStringLiteral("BEGIN"))) return ServerFailed(query.lastError(), "begin");
-      if (!query.exec(QString::fromStdString(InsertStatement(sendable)))) {
-        const QSqlError error = query.lastError();
-        query.exec(QStringLiteral("ROLLBACK"));
-        return ServerFailed(error, "send the waiting events");
+      QSqlError error;
+      if (!InsertCommitted(sendable, error)) {
+        if (!IsRowRefused(error)) return ServerFailed(error, "send the waiting events");
+        // The server's checks refuse an event of the batch: each one alone,
+        // so that the others go and only the refused ones wait.
+        sendable.clear();
+        uuids.clear();
+        for (const SyncRow& row : rows) {
+          if (!SendProblem(row).empty()) continue;
+          if (Stopped()) return Finish(SyncResult::Stopped, "stopped before everything was sent");
+          if (InsertCommitted({&row}, error)) {
+            uuids.push_back(row.uuid);
+          } else if (IsRowRefused(error)) {
+            unsendable_ = "the server refuses this PC's event " + row.uuid + " (" +
+                          ErrorText(error) + "); it stays here";
+          } else {
+            if (!uuids.empty()) MarkSent(uuids);
+            return ServerFailed(error, "send the waiting events");
+          }
+        }
       }
-      if (!query.exec(QStringLiteral("COMMIT")))
-        return ServerFailed(query.lastError(), "commit the waiting events");
       // Committed: only now are they the server's.
-      if (!local_.InTransaction(
-              "mark the events the server has", kLocalBudget,
-              [&](QSqlDatabase& db, std::string& error) { return MarkSynced(db, uuids, error); }))
-        return Finish(SyncResult::LocalFailed, local_.Problem());
-      sent_ += static_cast<int>(uuids.size());
+      if (!MarkSent(uuids)) return Finish(SyncResult::LocalFailed, local_.Problem());
     }
   }
 
-  std::optional<SyncReport> Take() {
-    const int batch = BatchSize();
-    while (true) {
-      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
-      const Cursor cursor = ParseCursor(state_.cursor);
-      std::string why;
-      if (!server_.SetStatementBudget(Left(), why))
-        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      query.setForwardOnly(true);
-      // One snapshot for the ids and the rows: the ids first, in the
-      // cursor's order, then whole rows only for the events the file lacks
-      // (a first sync finds its own events there too).
-      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        return ServerFailed(query.lastError(), "begin");
-      const QString ids = QStringLiteral(
-          "SELECT tx::text, seq, uuid::text FROM dialset.events"
-          " WHERE (tx, seq) > ('%1'::xid8, %2)"
-          " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
-          " ORDER BY tx, seq LIMIT %3");
-      if (!query.exec(ids.arg(cursor.tx).arg(cursor.seq).arg(batch))) {
-        const QSqlError error = query.lastError();
-        query.exec(QStringLiteral("ROLLBACK"));
-        return ServerFailed(error, "take the team's events");
+  // A check of the server (or a value it cannot take) refused a row: the
+  // statement, not the link, failed.
+  static bool IsRowRefused(const QSqlError& error) {
+    const std::string state = error.nativeErrorCode().toStdString();
+    return state.rfind("23", 0) == 0 || state.rfind("22", 0) == 0;
+  }
+
+  // Inserts the rows in one transaction; true once the server's COMMIT
+  // answered.
+  bool InsertCommitted(const std::vector<const SyncRow*>& rows, QSqlError& error) {
+    QSqlQuery query(server_.Db());
+    if (!query.exec(QStringLiteral("BEGIN"))) {
+      error = query.lastError();
+      return false;
+    }
+    if (!query.exec(QString::fromStdString(InsertStatement(rows)))) {
+      error = query.lastError();
+      query.exec(QStringLiteral("ROLLBACK"));
+      return false;
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+      error = query.lastError();
+      return false;
+    }
+    return true;
+  }
+
+  bool MarkSent(const std::vector<std::string>& uuids) {
+    if (uuids.empty()) return true;
+    if (!local_.InTransaction(
+            "mark the events the server has", kLocalBudget,
+            [&](QSqlDatabase& db, std::string& error) { return MarkSynced(db, uuids, error); }))
+      return false;
+    sent_ += static_cast<int>(uuids.size());
+    return true;
+  }
+
+  // Which server this is, before anything is taken: a cursor belongs to
+  // one server. When the server is another one (a new cluster, one
+  // restored from a dump) or the cursor lies beyond the server's newest
+  // transaction, the cursor would wait there for ever while new events pass
+  // under it: the team's events are taken from the beginning again instead
+  // (an event taken twice is kept once, by its UUID).
+  std::optional<SyncReport> KnowTheServer() {
+    std::string why;
+    if (!server_.SetStatementBudget(Left(), why))
+      return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+    QSqlQuery query(server_.Db());
+    query.setForwardOnly(true);
+    // The cluster's identifier may be closed to the login: the database's
+    // id and the transaction check still stand then.
+    std::string system = "?";
+    if (query.exec(QStringLiteral("SELECT system_identifier::text FROM pg_control_system()")) &&
+        query.next())
+      system = query.value(0).toString().toStdString();
+    query.finish();
+    if (!query.exec(QStringLiteral(
+            "SELECT (SELECT oid::text FROM pg_database WHERE datname = current_database()),"
+            " pg_snapshot_xmax(pg_current_snapshot())::text")) ||
+        !query.next())
+      return ServerFailed(query.lastError(), "tell which server this is");
+    const std::string identity = system + ":" + query.value(0).toString().toStdString();
+    const unsigned long long newest = query.value(1).toString().toULongLong();
+    query.finish();
+    const Cursor cursor = ParseCursor(state_.cursor);
+    if (!state_.serverIdentity.empty() && state_.serverIdentity != identity)
+      restarted_ =
+          "the server is not the one this PC took the team's events from before (a new "
+          "cluster, or one restored from a dump): its events are taken from the beginning again";
+    else if (cursor.tx >= newest && cursor.tx > 0)
+      restarted_ =
+          "this PC's place in the server's events lies beyond the server's newest transaction "
+          "(a server restored from a dump?): its events are taken from the beginning again";
+    if (!restarted_.empty()) state_.cursor.clear();
+    state_.serverIdentity = identity;
+    return std::nullopt;
+  }
+
+  void Refuse(const std::string& uuid, const std::string& sentBy, const std::string& reason) {
+    const std::string id = IsUuidText(uuid) ? uuid : "?";
+    const std::string login = IsServerLogin(sentBy) ? sentBy : "?";
+    ++refusedRows_;
+    refusedWhy_ = "the server's event " + id + " sent by " + login + " is not kept: " + reason;
+    if (id != "?") refusals_.push_back({id, login, reason, std::string(kProgramVersion), NowUtc()});
+  }
+
+  // Keeps what was taken (and the refusals so far) in the local file.
+  bool KeepLocally(const std::vector<SyncRow>& rows, const SyncStateRow* next) {
+    int kept = 0;
+    std::vector<std::string> uuids;
+    for (const SyncRow& row : rows) uuids.push_back(row.uuid);
+    const bool done = local_.InTransaction(
+        "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
+          return KeepTeamRows(db, rows, kept, error) &&
+                 ForgetRefused(db, place_.connection, uuids, error) &&
+                 KeepRefused(db, place_.connection, refusals_, error) &&
+                 (!next || WriteSyncState(db, *next, error));
+        });
+    if (!done) return false;
+    refusals_.clear();
+    taken_ += kept;
+    return true;
+  }
+
+  // Asks for the values of `wanted` (each known to fit) a bounded share at
+  // a time, checks each event and keeps those that pass.
+  std::optional<SyncReport> Fetch(QSqlQuery& query,
+                                  const std::vector<const MeasuredEvent*>& wanted) {
+    size_t next = 0;
+    while (next < wanted.size()) {
+      std::string uuids;
+      long long bytes = 0;
+      // At least one event a request; never more than the share otherwise.
+      while (next < wanted.size() &&
+             (uuids.empty() || bytes + wanted[next]->bytes <= kBytesAskedAtOnce)) {
+        bytes += wanted[next]->bytes;
+        uuids += (uuids.empty() ? "" : ",") + wanted[next]->uuid;
+        ++next;
       }
-      Cursor last = cursor;
-      int read = 0;
-      std::vector<std::string> uuids;
-      while (query.next()) {
-        ++read;
-        last.tx = query.value(0).toString().toULongLong();
-        last.seq = query.value(1).toLongLong();
-        const std::string uuid = query.value(2).toString().toStdString();
-        if (uuid.size() == 36 && uuid.find_first_not_of("0123456789abcdef-") == std::string::npos)
-          uuids.push_back(uuid);
-      }
-      const QSqlError idsError = query.lastError();
-      query.finish();
-      if (idsError.isValid()) {
-        query.exec(QStringLiteral("ROLLBACK"));
-        return ServerFailed(idsError, "take the team's events");
-      }
-      std::vector<std::string> missing;
-      if (!local_.InTransaction("look for the team's events", kLocalBudget,
-                                [&](QSqlDatabase& db, std::string& error) {
-                                  return MissingUuids(db, uuids, missing, error);
-                                })) {
-        query.exec(QStringLiteral("ROLLBACK"));
-        return Finish(SyncResult::LocalFailed, local_.Problem());
-      }
-      std::string wanted;
-      for (const std::string& uuid : missing) wanted += (wanted.empty() ? "" : ",") + uuid;
-      const QString select = QStringLiteral(
-          "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
-          " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
-          " encode(outcome_text, 'hex'), encode(messages, 'hex'), plan_uuid, plan_row,"
-          " cardinality(received), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-          "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
-          " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-          "   FROM unnest(sent) WITH ORDINALITY AS u(r, o))"
-          " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
-      if (!missing.empty() && !query.exec(select.arg(QString::fromStdString(wanted)))) {
+      mostBytesAsked_ = std::max(mostBytesAsked_, bytes);
+      if (!query.exec(ValuesSelect().arg(QString::fromStdString(uuids)))) {
         const QSqlError error = query.lastError();
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(error, "take the team's events");
       }
       std::vector<SyncRow> rows;
-      while (!missing.empty() && query.next()) {
-        SyncRow row;
-        row.uuid = query.value(2).toString().toStdString();
-        row.pc = query.value(3).toString().toStdString();
-        row.technician = query.value(4).toString().toStdString();
-        row.timeUtc = query.value(5).toString().toStdString();
-        row.timeLocal = query.value(6).toString().toStdString();
-        row.command = query.value(7).toString().toStdString();
-        row.port = query.value(8).toInt();
-        row.portTarget = query.value(9).toString().toStdString();
-        row.unitVersion = FromHex(query.value(10));
-        row.sentCount = query.value(11).toInt();
-        row.outcome = query.value(12).toString().toStdString();
-        row.outcomeText = FromHex(query.value(13));
-        row.messages = FromHex(query.value(14));
-        row.planUuid = query.value(15).toString().toStdString();
-        row.planRow = query.value(16).toInt();
-        row.received = SplitRecords(query.value(17).toInt(), query.value(18));
-        row.sent = SplitRecords(query.value(19).toInt(), query.value(20));
+      while (query.next()) {
+        SyncRow row = RowFromValues(query);
         if (const std::string problem = TeamRowProblem(row); !problem.empty()) {
-          ++refusedRows_;
-          refusedWhy_ = "the server's event " + (row.uuid.size() == 36 ? row.uuid : "?") +
-                        " is not kept: " + problem;
+          Refuse(row.uuid, row.sentBy, problem);
           continue;
         }
         rows.push_back(std::move(row));
@@ -346,25 +322,232 @@ class Sync {
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(readError, "take the team's events");
       }
+      if (!KeepLocally(rows, nullptr)) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Finish(SyncResult::LocalFailed, local_.Problem());
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Measures the events `where` chooses, refuses those too large, and takes
+  // the others that the file lacks. `found` gets what was measured.
+  std::optional<SyncReport> TakeChosen(QSqlQuery& query, const QString& where,
+                                       std::vector<MeasuredEvent>& found) {
+    if (!MeasureEvents(query, where, found)) {
+      const QSqlError error = query.lastError();
+      query.exec(QStringLiteral("ROLLBACK"));
+      return ServerFailed(error, "take the team's events");
+    }
+    query.finish();
+    std::vector<std::string> uuids;
+    for (const MeasuredEvent& m : found)
+      if (IsUuidText(m.uuid)) uuids.push_back(m.uuid);
+    std::vector<std::string> missing;
+    if (!local_.InTransaction("look for the team's events", kLocalBudget,
+                              [&](QSqlDatabase& db, std::string& error) {
+                                return MissingUuids(db, uuids, missing, error);
+                              })) {
+      query.exec(QStringLiteral("ROLLBACK"));
+      return Finish(SyncResult::LocalFailed, local_.Problem());
+    }
+    const std::set<std::string> lacking(missing.begin(), missing.end());
+    std::vector<const MeasuredEvent*> wanted;
+    std::vector<std::string> present;
+    for (const MeasuredEvent& m : found) {
+      if (!lacking.count(m.uuid)) {
+        present.push_back(m.uuid);
+        continue;
+      }
+      if (!m.tooLarge.empty())
+        Refuse(m.uuid, m.sentBy, m.tooLarge);
+      else
+        wanted.push_back(&m);
+    }
+    // An event refused once and held here by now needs no second look.
+    if (!present.empty() &&
+        !local_.InTransaction("forget the team's events refused before", kLocalBudget,
+                              [&](QSqlDatabase& db, std::string& error) {
+                                return ForgetRefused(db, place_.connection, present, error);
+                              })) {
+      query.exec(QStringLiteral("ROLLBACK"));
+      return Finish(SyncResult::LocalFailed, local_.Problem());
+    }
+    return Fetch(query, wanted);
+  }
+
+  // The events another release of DialSet refused are looked at again: this
+  // release may take them (its checks differ).
+  std::optional<SyncReport> RetryRefused() {
+    std::vector<RefusedRow> refused;
+    if (!local_.InTransaction("read the team's events refused before", kLocalBudget,
+                              [&](QSqlDatabase& db, std::string& error) {
+                                return ReadRefused(db, place_.connection, refused, error);
+                              }))
+      return Finish(SyncResult::LocalFailed, local_.Problem());
+    std::vector<std::string> again;
+    for (const RefusedRow& row : refused)
+      if (row.release != kProgramVersion && IsUuidText(row.uuid)) again.push_back(row.uuid);
+    const size_t batch = static_cast<size_t>(BatchSize());
+    for (size_t from = 0; from < again.size(); from += batch) {
+      std::string uuids;
+      for (size_t i = from; i < std::min(again.size(), from + batch); ++i)
+        uuids += (uuids.empty() ? "" : ",") + again[i];
+      std::string why;
+      if (!server_.SetStatementBudget(Left(), why))
+        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+      QSqlQuery query(server_.Db());
+      query.setForwardOnly(true);
+      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return ServerFailed(query.lastError(), "begin");
+      std::vector<MeasuredEvent> found;
+      if (auto failed = TakeChosen(
+              query,
+              QStringLiteral("uuid = ANY('{%1}'::uuid[])").arg(QString::fromStdString(uuids)),
+              found))
+        return failed;
       if (!query.exec(QStringLiteral("COMMIT")))
         return ServerFailed(query.lastError(), "take the team's events");
-      if (read == 0) return std::nullopt;
-      int kept = 0;
+      // One the server no longer holds is looked at once by each release.
+      std::set<std::string> seen;
+      for (const MeasuredEvent& m : found) seen.insert(m.uuid);
+      for (const RefusedRow& row : refused)
+        if (row.release != kProgramVersion && !seen.count(row.uuid) &&
+            uuids.find(row.uuid) != std::string::npos)
+          refusals_.push_back(
+              {row.uuid, row.sentBy, row.reason, std::string(kProgramVersion), row.refusedUtc});
+      if (!KeepLocally({}, nullptr)) return Finish(SyncResult::LocalFailed, local_.Problem());
+    }
+    return std::nullopt;
+  }
+
+  // Events committed on the server that the cursor may not pass yet: a
+  // transaction older than theirs is still open there. How long it has been
+  // open, as the login may see it, else since the first of them arrived.
+  void LookForHeldBack() {
+    std::string why;
+    if (!server_.SetStatementBudget(Left(), why)) return;
+    const Cursor cursor = ParseCursor(state_.cursor);
+    QSqlQuery query(server_.Db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT count(*), coalesce(extract(epoch FROM now() -"
+                                   " min(arrived))::bigint, 0) FROM dialset.events"
+                                   " WHERE (tx, seq) > ('%1'::xid8, %2)"
+                                   " AND tx >= pg_snapshot_xmin(pg_current_snapshot())"
+                                   // Restored events from beyond this server's
+                                   // transactions are no open transaction's doing.
+                                   " AND tx < pg_snapshot_xmax(pg_current_snapshot())")
+                        .arg(cursor.tx)
+                        .arg(cursor.seq)) ||
+        !query.next())
+      return;
+    heldBack_ = query.value(0).toInt();
+    heldBackSeconds_ = query.value(1).toLongLong();
+    query.finish();
+    if (heldBack_ == 0) return;
+    if (query.exec(QStringLiteral(
+            "SELECT extract(epoch FROM now() - min(xact_start))::bigint FROM pg_stat_activity"
+            " WHERE backend_xid IS NOT NULL AND pid <> pg_backend_pid()")) &&
+        query.next() && !query.value(0).isNull())
+      heldBackSeconds_ = std::max(heldBackSeconds_, query.value(0).toLongLong());
+  }
+
+  std::optional<SyncReport> Take() {
+    if (auto failed = KnowTheServer()) return failed;
+    if (auto failed = RetryRefused()) return failed;
+    const bool fromTheBeginning = state_.cursor.empty();
+    if (auto failed = TakeInOrder()) return failed;
+    if (fromTheBeginning)
+      if (auto failed = TakeRestored()) return failed;
+    LookForHeldBack();
+    return std::nullopt;
+  }
+
+  // The events after the cursor, in the order of their transactions.
+  std::optional<SyncReport> TakeInOrder() {
+    const int batch = BatchSize();
+    while (true) {
+      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
+      const Cursor cursor = ParseCursor(state_.cursor);
+      std::string why;
+      if (!server_.SetStatementBudget(Left(), why))
+        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+      QSqlQuery query(server_.Db());
+      query.setForwardOnly(true);
+      // One snapshot for the lengths and the values: the lengths first, in
+      // the cursor's order, then the values only of the events the file
+      // lacks (a first sync finds its own events there too), a bounded
+      // share a request.
+      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return ServerFailed(query.lastError(), "begin");
+      std::vector<MeasuredEvent> found;
+      if (auto failed =
+              TakeChosen(query,
+                         QStringLiteral("(tx, seq) > ('%1'::xid8, %2)"
+                                        " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
+                                        " ORDER BY tx, seq LIMIT %3")
+                             .arg(cursor.tx)
+                             .arg(cursor.seq)
+                             .arg(batch),
+                         found))
+        return failed;
+      if (!query.exec(QStringLiteral("COMMIT")))
+        return ServerFailed(query.lastError(), "take the team's events");
+      if (found.empty()) return std::nullopt;
       SyncStateRow next = state_;
-      next.cursor = last.Text();
-      if (!local_.InTransaction(
-              "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-                return KeepTeamRows(db, rows, kept, error) && WriteSyncState(db, next, error);
-              }))
-        return Finish(SyncResult::LocalFailed, local_.Problem());
+      next.cursor = found.back().at.Text();
+      if (!KeepLocally({}, &next)) return Finish(SyncResult::LocalFailed, local_.Problem());
       state_ = next;
-      taken_ += kept;
-      if (read < batch) return std::nullopt;
+      if (static_cast<int>(found.size()) < batch) return std::nullopt;
+    }
+  }
+
+  // Events restored from a dump keep the transaction ids of the server they
+  // were dumped from, which may lie beyond every transaction of this one:
+  // the cursor reaches them only once this server's transactions pass them.
+  // Such an id cannot be a transaction of this server's (none has begun
+  // with it), so the event was committed before the restore and is taken
+  // at once, by its number, when a PC takes from the beginning. The cursor
+  // stays where it is (passing them later again is harmless).
+  std::optional<SyncReport> TakeRestored() {
+    const int batch = BatchSize();
+    long long after = 0;
+    while (true) {
+      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
+      std::string why;
+      if (!server_.SetStatementBudget(Left(), why))
+        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+      QSqlQuery query(server_.Db());
+      query.setForwardOnly(true);
+      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return ServerFailed(query.lastError(), "begin");
+      std::vector<MeasuredEvent> found;
+      if (auto failed =
+              TakeChosen(query,
+                         QStringLiteral("tx >= pg_snapshot_xmax(pg_current_snapshot()) AND seq > %1"
+                                        " ORDER BY seq LIMIT %2")
+                             .arg(after)
+                             .arg(batch),
+                         found))
+        return failed;
+      if (!query.exec(QStringLiteral("COMMIT")))
+        return ServerFailed(query.lastError(), "take the team's events");
+      if (!KeepLocally({}, nullptr)) return Finish(SyncResult::LocalFailed, local_.Problem());
+      if (static_cast<int>(found.size()) < batch) return std::nullopt;
+      after = found.back().at.seq;
     }
   }
 
   SyncReport Finish(SyncResult result, std::string why) {
-    SyncReport report{result, sent_, taken_, 0, std::move(why)};
+    SyncReport report;
+    report.result = result;
+    report.sent = sent_;
+    report.taken = taken_;
+    report.why = std::move(why);
+    report.restarted = restarted_;
+    report.heldBack = heldBack_;
+    report.heldBackSeconds = heldBackSeconds_;
+    report.mostBytesAsked = mostBytesAsked_;
     if (result == SyncResult::Done && report.why.empty()) {
       if (!unsendable_.empty()) report.why = unsendable_;
       if (refusedRows_ > 0)
@@ -383,10 +566,16 @@ class Sync {
       if (next.failingSinceUtc.empty()) next.failingSinceUtc = now;
       next.refused = result == SyncResult::Refused;
     }
+    std::vector<RefusedRow> refused;
     local_.InTransaction(
         "keep the sync's state", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-          return WriteSyncState(db, next, error) && CountWaiting(db, report.waiting, error);
+          return WriteSyncState(db, next, error) && CountWaiting(db, report.waiting, error) &&
+                 KeepRefused(db, place_.connection, refusals_, error) &&
+                 ReadRefused(db, place_.connection, refused, error);
         });
+    refusals_.clear();
+    for (const RefusedRow& row : refused)
+      report.refused.push_back({row.uuid, row.sentBy, row.reason, row.release, row.refusedUtc});
     return report;
   }
 
@@ -401,6 +590,11 @@ class Sync {
   int refusedRows_ = 0;
   std::string refusedWhy_;
   std::string unsendable_;
+  std::string restarted_;
+  int heldBack_ = 0;
+  long long heldBackSeconds_ = 0;
+  long long mostBytesAsked_ = 0;
+  std::vector<RefusedRow> refusals_;  // not yet kept in the local file
 };
 
 }  // namespace

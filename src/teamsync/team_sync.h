@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dialset {
 
@@ -39,13 +40,47 @@ enum class SyncResult {
   Stopped,      // `stop` was set, or the budget ran out
 };
 
+// A team event this PC does not keep, as the local file remembers it.
+struct RefusedEvent {
+  std::string uuid;
+  std::string sentBy;      // the server's login that sent it
+  std::string reason;      // why this PC refused it
+  std::string release;     // the release of DialSet that refused it
+  std::string refusedUtc;  // when
+};
+
 struct SyncReport {
   SyncResult result = SyncResult::LocalFailed;
   int sent = 0;     // events this sync committed on the server
   int taken = 0;    // other PCs' events this sync kept in the local file
   int waiting = 0;  // events of this PC the server does not have yet, after the sync
   std::string why;  // what went wrong, in a few words; empty for Done
+  // Why the team's events were taken from the beginning again (the server
+  // is another one than the cursor's, or the cursor lies beyond it); empty
+  // when the cursor went on.
+  std::string restarted;
+  // Events committed on the server that this sync could not take yet,
+  // because a transaction older than theirs is still open there, and for
+  // how long it has held them back at least (seconds).
+  int heldBack = 0;
+  long long heldBackSeconds = 0;
+  // The team's events this PC refused (with their reasons), after the sync.
+  std::vector<RefusedEvent> refused;
+  // The most bytes of events' values one request of this sync asked the
+  // server for: what bounds the sync's memory, whatever the server holds.
+  long long mostBytesAsked = 0;
 };
+
+// The most bytes of values one request asks the server for.
+inline constexpr long long kBytesAskedAtOnce = 1024 * 1024;
+
+// "12 s", "5 min", "3 h", "2 days": how long something has lasted.
+std::string Lasted(long long seconds);
+
+// One line on how the link to the server is protected, from the place's
+// words (and PGHOST, PGSSLMODE): a socket on this PC, TLS with the server
+// checked, or a weaker mode that the owner wrote.
+std::string DescribeLink(const HistoryServerPlace& server);
 
 // One sync: sends the waiting events in batches (one transaction each,
 // conflicts on uuid ignored, marked synced only after the commit) and takes

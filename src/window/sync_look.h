@@ -20,6 +20,12 @@ struct SyncView {
   // What the history file's first look on the sync's thread found wrong
   // (a damaged file moved aside); empty when nothing.
   std::string historyProblem;
+  // How the link to the server is protected (one line); empty when unknown.
+  std::string link;
+  // Events committed on the server that the last sync could not take yet,
+  // held back by a transaction open there, and for how long at least.
+  int heldBack = 0;
+  long long heldBackSeconds = 0;
 };
 
 // How the History button shows it: a tooltip in plain words, and amber only

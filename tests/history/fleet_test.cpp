@@ -163,6 +163,42 @@ TEST_F(FleetTest, EachUnitHasItsNewestEventAndItsLastVerifiedStore) {
   EXPECT_EQ(common.units, 4);
 }
 
+// A team event is placed by its arrival on the server, which the sender
+// cannot write: a forged time far ahead (kept by a release that did not
+// check it) neither stays the unit's newest event nor its last verified
+// store. The login that sent the newest event is shown beside its PC.
+TEST_F(FleetTest, ATeamEventCountsByItsArrivalSoAForgedTimeIsNotTheNewest) {
+  StoreInto("StMary", "101", "0111");
+  const auto records = [this](const std::string& switchboard) {
+    UnitConfiguration config = screen.green;
+    config.FacilityName = "StMary";
+    config.RoomNr = "101";
+    config.SerialNr = "SN101";
+    config.Source(CallSource::CallButt).PhNr1 = switchboard;
+    return Packed(config);
+  };
+  using std::chrono::hours;
+  KeepTeamEvent("11111111-1111-4111-8111-111111111111", DeviceCommandKind::Store, records("0666"),
+                "9999-12-31T23:59:59Z", UtcFromNow(-hours(2)), "bob");
+  const Fleet before = ReadFleet(History());
+  ASSERT_EQ(before.units.size(), 1u);
+  EXPECT_EQ(TextOf(before.units[0].verified, kSwitchboard), "0111");
+  EXPECT_EQ(before.units[0].lastEvent.sentBy, "") << "this PC's store is the newest";
+
+  KeepTeamEvent("22222222-2222-4222-8222-222222222222", DeviceCommandKind::Read, records("0111"),
+                UtcFromNow(hours(1)), UtcFromNow(hours(1)), "carl", "pc-c", "Ben Olsen");
+  FleetWindow window(History());
+  auto* table = window.findChild<QTableView*>(QStringLiteral("TableUnits"));
+  ASSERT_TRUE(table);
+  QAbstractItemModel* model = table->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->headerData(FleetModel::kSentBy, Qt::Horizontal).toString(), "Login");
+  EXPECT_EQ(model->headerData(FleetModel::kTechnician, Qt::Horizontal).toString(), "Technician");
+  EXPECT_EQ(model->data(model->index(0, FleetModel::kPc)).toString(), "pc-c");
+  EXPECT_EQ(model->data(model->index(0, FleetModel::kTechnician)).toString(), "Ben Olsen");
+  EXPECT_EQ(model->data(model->index(0, FleetModel::kSentBy)).toString(), "carl");
+}
+
 // Reading the fleet tells a reading's problem, and never takes a failed
 // write's warning away: only a write that works does.
 TEST_F(FleetTest, ReadingTheFleetLeavesAFailedWritesWarningStanding) {

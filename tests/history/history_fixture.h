@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "commands/store_into_device.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
+#include "history/history_sync_rows.h"
 #include "model/defaults.h"
 
 namespace dialset::test {
@@ -72,6 +74,45 @@ class HistoryTest : public CommandTest {
   }
 
   std::filesystem::path DbFile() const { return folder / HistoryStore::kFileName; }
+
+  // Keeps an event of another PC as a sync keeps it: `records` sent (a
+  // STORE, verified) or received (a READ), with the server's login and
+  // arrival.
+  void KeepTeamEvent(const std::string& uuid, DeviceCommandKind command,
+                     const std::vector<std::string>& records, const std::string& timeUtc,
+                     const std::string& arrivedUtc, const std::string& sentBy,
+                     const std::string& pc = "pc-b", const std::string& technician = "Ben") {
+    SyncRow row;
+    row.uuid = uuid;
+    row.pc = pc;
+    row.technician = technician;
+    row.timeUtc = timeUtc;
+    row.timeLocal = timeUtc;
+    row.command = command == DeviceCommandKind::Store ? "STORE" : "READ";
+    row.port = 1;
+    row.outcome = command == DeviceCommandKind::Store ? "verified" : "read";
+    row.received = records;
+    if (command == DeviceCommandKind::Store) {
+      row.sent = records;
+      row.sentCount = 24;
+    }
+    row.sentBy = sentBy;
+    row.arrivedUtc = arrivedUtc;
+    ASSERT_TRUE(History().InTransaction("keep", std::chrono::seconds(5),
+                                        [&](QSqlDatabase& db, std::string& error) {
+                                          int kept = 0;
+                                          return KeepTeamRows(db, {row}, kept, error) && kept == 1;
+                                        }))
+        << History().Problem();
+  }
+
+  // ISO 8601 UTC, `offset` from now.
+  static std::string UtcFromNow(std::chrono::seconds offset) {
+    return QDateTime::currentDateTimeUtc()
+        .addSecs(offset.count())
+        .toString(Qt::ISODate)
+        .toStdString();
+  }
 
   std::unique_ptr<HistoryStore> history;
   std::optional<HistoryRecorder> recorder;  // the history's listener of the last command

@@ -102,6 +102,27 @@ TEST_F(HistoryWindowTest, ListsTheEventsNewestFirstAndShowsTheChosenOnesForm) {
       Find<QLabel>(*window, "LabelHistoryEvent")->text().contains("Records sent: 24 of 24"));
 }
 
+// PC and technician are what an event says; the login beside them is the
+// team server's word for who sent it.
+TEST_F(HistoryWindowTest, ShowsTheLoginThatSentATeamEventBesidePcAndTechnician) {
+  Store();
+  KeepTeamEvent("33333333-3333-4333-8333-333333333333", DeviceCommandKind::Read,
+                Packed(screen.green), UtcFromNow(std::chrono::hours(1)),
+                UtcFromNow(std::chrono::hours(1)), "anna", "pc-b", "Ben Olsen");
+  auto window = Open();
+  Find<QComboBox>(*window, "ComboHistoryWho")->setCurrentIndex(0);  // everyone's
+  auto* list = Find<QTableWidget>(*window, "TableHistoryEvents");
+  ASSERT_EQ(list->rowCount(), 2);
+  ASSERT_EQ(list->columnCount(), 9);
+  EXPECT_EQ(list->horizontalHeaderItem(6)->text(), "PC");
+  EXPECT_EQ(list->horizontalHeaderItem(7)->text(), "Technician");
+  EXPECT_EQ(list->horizontalHeaderItem(8)->text(), "Login");
+  EXPECT_EQ(Cell(list, 0, 6), "pc-b");
+  EXPECT_EQ(Cell(list, 0, 7), "Ben Olsen");
+  EXPECT_EQ(Cell(list, 0, 8), "anna");
+  EXPECT_EQ(Cell(list, 1, 8), "") << "this PC's store was sent by nobody's login";
+}
+
 TEST_F(HistoryWindowTest, FiltersFindAUnitByFacilityRoomOrSerial) {
   ThreeEvents();
   auto window = Open();

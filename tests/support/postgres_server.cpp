@@ -130,7 +130,8 @@ fs::path PostgresServer::BinFolder() {
   });
 }
 
-PostgresServer::PostgresServer() : uid_(::geteuid()), gid_(::getegid()) {
+PostgresServer::PostgresServer(bool ownCluster)
+    : uid_(::geteuid()), gid_(::getegid()), ownCluster_(ownCluster) {
   if (::geteuid() == 0) {
     // PostgreSQL refuses to run as root.
     const passwd* account = ::getpwnam("postgres");
@@ -153,26 +154,32 @@ bool PostgresServer::MakeDataFolder(std::string& error) {
     return false;
   }
   fs::path made;
-  if (!EnsureTemplate(bin, uid_, gid_, made, error)) return false;
+  if (!ownCluster_ && !EnsureTemplate(bin, uid_, gid_, made, error)) return false;
   char folder[] = "/tmp/dialset-pg-XXXXXX";
   if (::mkdtemp(folder) == nullptr || ::chown(folder, uid_, gid_) != 0) {
     error = "cannot make the server's folder";
     return false;
   }
   folder_ = folder;
-  // cp -a as root keeps the server's account as the owner of the copy.
-  if (RunProgram({"/bin/cp", "-a", made.string(), (folder_ / "data").string()}, ::geteuid(),
-                 ::getegid(), folder_ / "copy.log", folder_) != 0 ||
-      RunProgram({"/bin/chown", "-R", std::to_string(uid_) + ":" + std::to_string(gid_),
-                  (folder_ / "data").string()},
-                 ::geteuid(), ::getegid(), folder_ / "copy.log", folder_) != 0) {
+  if (ownCluster_) {
+    if (RunProgram({(bin / "initdb").string(), "-D", (folder_ / "data").string(), "-U", kSuperuser,
+                    "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+                   uid_, gid_, folder_ / "initdb.log", folder_) != 0) {
+      error = "initdb failed";
+      return false;
+    }
+  } else if (RunProgram({"/bin/cp", "-a", made.string(), (folder_ / "data").string()}, ::geteuid(),
+                        ::getegid(), folder_ / "copy.log", folder_) != 0 ||
+             RunProgram({"/bin/chown", "-R", std::to_string(uid_) + ":" + std::to_string(gid_),
+                         (folder_ / "data").string()},
+                        ::geteuid(), ::getegid(), folder_ / "copy.log", folder_) != 0) {
     error = "cannot copy the template data folder";
     return false;
   }
   std::ofstream conf(folder_ / "data" / "postgresql.conf", std::ios::app);
-  conf << "\nlisten_addresses = ''\n"
+  conf << "\nlisten_addresses = '" << (tcpPort_ ? "127.0.0.1" : "") << "'\n"
        << "unix_socket_directories = '" << folder_.string() << "'\n"
-       << "port = 5432\n"
+       << "port = " << (tcpPort_ ? tcpPort_ : 5432) << "\n"
        << "fsync = off\nfull_page_writes = off\nsynchronous_commit = off\n"
        << "max_connections = 40\nshared_buffers = 16MB\n";
   return static_cast<bool>(conf.flush());
@@ -214,7 +221,8 @@ bool PostgresServer::Crash(std::string& error) {
 }
 
 std::string PostgresServer::Connection(const std::string& database, const std::string& user) const {
-  return "host=" + folder_.string() + " port=5432 dbname=" + database + " user=" + user;
+  return "host=" + folder_.string() + " port=" + std::to_string(tcpPort_ ? tcpPort_ : 5432) +
+         " dbname=" + database + " user=" + user;
 }
 
 std::string PostgresServer::Log() const {

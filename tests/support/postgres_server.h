@@ -20,7 +20,10 @@ class PostgresServer {
   // installed (Debian keeps them in /usr/lib/postgresql/<version>/bin).
   static std::filesystem::path BinFolder();
 
-  PostgresServer();
+  // `ownCluster`: a data folder of its own made by initdb rather than a copy
+  // of the template, so that the cluster's system identifier is its own
+  // (a server restored from a dump into a new cluster). Slower.
+  explicit PostgresServer(bool ownCluster = false);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -35,6 +38,9 @@ class PostgresServer {
   // recovers the same data.
   bool Crash(std::string& error);
   bool Running() const { return running_; }
+  // Listens on 127.0.0.1 at `port` as well (and its socket takes that port's
+  // name), without TLS; before Start.
+  void ListenOnTcp(int port) { tcpPort_ = port; }
 
   // A libpq connection string for `user` on `database`.
   std::string Connection(const std::string& database, const std::string& user) const;
@@ -54,6 +60,8 @@ class PostgresServer {
   bool running_ = false;
   uid_t uid_;
   gid_t gid_;
+  bool ownCluster_ = false;
+  int tcpPort_ = 0;
 };
 
 }  // namespace dialset::test

@@ -3,6 +3,7 @@
 // PostgreSQL server that is stopped, crashed and restarted under them.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -242,6 +243,135 @@ TEST_F(CliTeamTest, WithoutAServerTheHistoryCommandsSayHowToNameOneAndListStillW
   EXPECT_EQ(list.exitCode, 0) << list.Describe();
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
   EXPECT_EQ(list.err, "");
+}
+
+// Splits `text` into lines, and a line into its TAB-separated columns.
+std::vector<std::vector<std::string>> Table(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> columns;
+    const std::string line = text.substr(start, end - start);
+    for (size_t from = 0;;) {
+      const size_t tab = line.find('\t', from);
+      columns.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    rows.push_back(columns);
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST_F(CliTeamTest, TheListShowsTheLoginThatSentEachTeamEventBesidePcAndTechnician) {
+  const std::string anna = "anna_" + database_;
+  ASSERT_TRUE(Admin()->Exec("CREATE ROLE " + anna + " LOGIN IN ROLE " + kTechnicianRole));
+  // A PC of Anna's, whose events claim another technician's name.
+  const fs::path a = NewPc("a");
+  const std::string fromA = RecordEvents(a, 1, "Ben Olsen")[0];
+  ASSERT_EQ(SyncOnce(a, Place(anna), 30s).result, SyncResult::Done);
+  const fs::path b = TeamPc("b", "Carl Dahl");
+  const std::string fromB = RecordEvents(b, 1, "Carl Dahl", 5)[0];
+
+  const CliRun json = Run(b, {"history", "list", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.Describe();
+  std::map<std::string, QJsonObject> byUuid;
+  for (const QJsonValue& event :
+       QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array())
+    byUuid[event["uuid"].toString().toStdString()] = event.toObject();
+  ASSERT_EQ(byUuid.size(), 2u) << json.out;
+  EXPECT_EQ(byUuid[fromA]["technician"].toString().toStdString(), "Ben Olsen");
+  EXPECT_EQ(byUuid[fromA]["sent_by"].toString().toStdString(), anna);
+  EXPECT_TRUE(byUuid[fromA]["arrived_utc"].toString().endsWith('Z')) << json.out;
+  EXPECT_EQ(byUuid[fromB]["sent_by"].toString().toStdString(), "");
+  EXPECT_EQ(byUuid[fromB]["arrived_utc"].toString().toStdString(), "");
+
+  const CliRun text = Run(b, {"history", "list"});
+  ASSERT_EQ(text.exitCode, 0) << text.Describe();
+  std::map<std::string, std::vector<std::string>> lines;
+  for (const auto& columns : Table(text.out)) {
+    ASSERT_EQ(columns.size(), 11u) << text.out;
+    lines[columns[9]] = columns;
+  }
+  ASSERT_EQ(lines.size(), 2u) << text.out;
+  // PC and technician stay where they were; the login comes last.
+  EXPECT_EQ(lines[fromA][7], "Ben Olsen");
+  EXPECT_EQ(lines[fromA][8], "team");
+  EXPECT_EQ(lines[fromA][10], anna);
+  EXPECT_EQ(lines[fromB][10], "-");
+}
+
+TEST_F(CliTeamTest, ASyncOfAServerHoldingAHugeRowStaysSmallAndTakesTheEventsAfterIt) {
+  // A server of the first release checks no size; a login stores 32 MB.
+  auto admin = Admin();
+  ASSERT_TRUE(admin->Exec("DROP SCHEMA dialset CASCADE")) << admin->Error();
+  ASSERT_TRUE(MakeVersionOneServer(*admin)) << admin->Error();
+  const std::string bob = "bob_" + database_;
+  ASSERT_TRUE(admin->Exec("CREATE ROLE " + bob + " LOGIN IN ROLE " + kTechnicianRole));
+  const std::string before = NewUuid(), huge = NewUuid(), after = NewUuid();
+  ASSERT_TRUE(admin->Exec(ServerEventInsert(before))) << admin->Error();
+  {
+    SqlSession forger(Connection(bob));
+    ASSERT_TRUE(forger.Exec(ServerEventInsert(
+        huge, {{"messages", "convert_to(repeat('A', 32 * 1024 * 1024), 'UTF8')"}})))
+        << forger.Error();
+  }
+  ASSERT_TRUE(admin->Exec(ServerEventInsert(after))) << admin->Error();
+
+  const fs::path pc = TeamPc("pc", "Anna Berg");
+  const CliRun sync = Run(pc, {"history", "sync"});
+  EXPECT_EQ(sync.exitCode, 0) << sync.Describe();
+  EXPECT_EQ(sync.out, "0 sent, 2 taken, 0 waiting\n");
+  EXPECT_NE(sync.err.find("refused " + huge + " sent by " + bob + ": its messages hold 33554432"),
+            std::string::npos)
+      << sync.err;
+  // The peak of every child this test process waited for, the sync's
+  // included (the kernel's own count, not a timing).
+  rusage children{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 100L * 1024) << "KiB";
+  const auto events = EventsIn(pc);
+  EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(CliTeamTest, HistorySyncSaysHowLongAnOpenTransactionHeldEventsBackAndWhenItStartsAgain) {
+  const fs::path pc = TeamPc("pc", "Anna Berg");
+  SqlSession open(Connection());
+  ASSERT_TRUE(open.Exec("BEGIN")) << open.Error();
+  ASSERT_TRUE(open.Exec(ServerEventInsert(NewUuid()))) << open.Error();
+  ASSERT_TRUE(Admin()->Exec(ServerEventInsert(NewUuid(), {{"arrived", "now() - interval '3 hours'"},
+                                                          {"time_utc", UtcTimeIn("-4 hours")}})));
+  const CliRun held = Run(pc, {"history", "sync"});
+  EXPECT_EQ(held.exitCode, 0) << held.Describe();
+  EXPECT_EQ(held.out, "0 sent, 0 taken, 0 waiting\n");
+  EXPECT_NE(held.err.find("1 event is held back by a transaction open on the server for 3 h"),
+            std::string::npos)
+      << held.err;
+  ASSERT_TRUE(open.Exec("COMMIT")) << open.Error();
+  const CliRun free = Run(pc, {"history", "sync"});
+  EXPECT_EQ(free.out, "0 sent, 2 taken, 0 waiting\n");
+  EXPECT_EQ(free.err.find("held back"), std::string::npos) << free.err;
+
+  // A cursor beyond the server's transactions (a server restored from a
+  // dump) is started again, and said so.
+  {
+    HistoryStore store(pc);
+    ASSERT_TRUE(store.InTransaction("test", 5s, [](QSqlDatabase& db, std::string& error) {
+      QSqlQuery query(db);
+      if (query.exec("UPDATE sync_state SET cursor = '9000000000:1'")) return true;
+      error = query.lastError().text().toStdString();
+      return false;
+    }));
+  }
+  ASSERT_TRUE(Admin()->Exec(ServerEventInsert(NewUuid())));
+  const CliRun again = Run(pc, {"history", "sync"});
+  EXPECT_EQ(again.exitCode, 0) << again.Describe();
+  EXPECT_EQ(again.out, "0 sent, 1 taken, 0 waiting\n");
+  EXPECT_NE(again.err.find("its events are taken from the beginning again"), std::string::npos)
+      << again.err;
 }
 
 // The sync is held in the middle of its third batch (a row of the same id

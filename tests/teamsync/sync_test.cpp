@@ -123,7 +123,9 @@ TEST_F(SyncTest, TwoPcsTakeEachOthersEventsByteForByteAndNothingTwice) {
             "3/3");
   std::string every;
   for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
-  EXPECT_EQ(admin->One("SELECT encode(received[24], 'hex') FROM dialset.events LIMIT 1"),
+  EXPECT_EQ(admin->One("SELECT encode(string_agg(r, ''::bytea ORDER BY o), 'hex') FROM"
+                       " (SELECT received FROM dialset.events LIMIT 1) e,"
+                       " unnest(e.received[13:23]) WITH ORDINALITY AS u(r, o)"),
             QByteArray::fromStdString(every).toHex().toStdString());
   EXPECT_EQ(admin->One("SELECT count(DISTINCT technician) FROM dialset.events"), "2");
 
@@ -168,6 +170,11 @@ TEST_F(SyncTest, ARowThatCommitsAfterALaterNumberedOneIsStillTaken) {
 TEST_F(SyncTest, WhatTheServerHoldsIsCheckedBeforeItIsKept) {
   const auto pc = NamedPc("pc");
   auto admin = Admin();
+  // A server of the first release checks nothing itself: each PC's checks
+  // stand alone there (a server of this release refuses these rows: see
+  // TheServerRefusesWhatNoPcWouldKeep).
+  ASSERT_TRUE(admin->Exec("DROP SCHEMA dialset CASCADE")) << admin->Error();
+  ASSERT_TRUE(MakeVersionOneServer(*admin)) << admin->Error();
   const std::string good = "33333333-3333-4333-8333-333333333333";
   const struct {
     const char* what;

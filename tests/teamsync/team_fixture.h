@@ -18,6 +18,7 @@
 
 #include "history/history_store.h"
 #include "support/postgres_server.h"
+#include "teamsync/server_schema.h"
 #include "teamsync/team_sync.h"
 
 namespace dialset::test {
@@ -83,6 +84,22 @@ class SqlSession {
   std::string error_;
   std::string state_;
 };
+
+// Makes the team's history on `admin`'s database as the first release of
+// the server's schema made it (version 1: no checks of the server's own),
+// for the PCs' checks alone and for init-server's upgrade.
+inline bool MakeVersionOneServer(SqlSession& admin) {
+  for (const ServerSchemaStep& step : ServerSchemaSteps()) {
+    if (step.version != 1) continue;
+    for (const std::string& statement : step.statements)
+      if (!admin.Exec(statement)) return false;
+  }
+  if (!admin.Exec("INSERT INTO dialset.schema_version (version) VALUES (1)")) return false;
+  // The rights of version 1: none on the functions of later checks.
+  for (const std::string& statement : ServerRoleStatements())
+    if (statement.find("ON FUNCTION") == std::string::npos && !admin.Exec(statement)) return false;
+  return true;
+}
 
 class TeamServerTest : public ::testing::Test {
  protected:

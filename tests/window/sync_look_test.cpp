@@ -104,6 +104,25 @@ TEST(SyncLook, TellsTheStateInWordsAndTurnsAmberOnlyWhenTheSyncNeedsTheTechnicia
        "2026-12-14T11:00:00Z",
        "4 events waiting for the server (unreachable since 12:42)\nLast sync: 10:15", false,
        QTimeZone(2 * 3600)},
+      {"how the link is protected", with([](SyncView& v) {
+         v.lastSuccessUtc = "2026-12-14T11:58:00Z";
+         v.link = "The link to the server is encrypted (TLS, the server checked)";
+       }),
+       "2026-12-14T12:00:00Z",
+       "Every event of this PC is on the team's server\nLast sync: 11:58\n"
+       "The link to the server is encrypted (TLS, the server checked)",
+       false},
+      {"events held back by an open transaction: told, not amber", with([](SyncView& v) {
+         v.lastSuccessUtc = "2026-12-14T11:58:00Z";
+         v.heldBack = 3;
+         v.heldBackSeconds = 2 * 3600 + 59;
+         v.link = "The link to the server may not be encrypted (sslmode=prefer)";
+       }),
+       "2026-12-14T12:00:00Z",
+       "Every event of this PC is on the team's server\nLast sync: 11:58\n"
+       "3 events held back by a transaction open on the server for 2 h\n"
+       "The link to the server may not be encrypted (sslmode=prefer)",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

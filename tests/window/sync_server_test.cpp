@@ -11,6 +11,7 @@
 #include "app/sync_wiring.h"
 #include "history/history_store.h"
 #include "teamsync/server_init.h"
+#include "teamsync/team_events.h"
 #include "teamsync/team_fixture.h"
 #include "window_fixture.h"
 
@@ -75,6 +76,9 @@ TEST_F(WindowSyncServerTest, ACommandsEndSendsTheEventAndTheButtonFollowsTheServ
   ASSERT_TRUE(TooltipSays("Every event of this PC is on the team's server"))
       << Find<QPushButton>("CmdHistory")->toolTip().toStdString();
   EXPECT_EQ(OnServer(), "1");
+  EXPECT_TRUE(Find<QPushButton>("CmdHistory")
+                  ->toolTip()
+                  .contains("\nThe link to the server is a socket on this PC (no network)"));
 
   std::string error;
   ASSERT_TRUE(server.Stop(error)) << error;
@@ -88,6 +92,20 @@ TEST_F(WindowSyncServerTest, ACommandsEndSendsTheEventAndTheButtonFollowsTheServ
   team.OnCommandEvent(command_event::Ended{});
   ASSERT_TRUE(TooltipSays("Every event of this PC is on the team's server"));
   EXPECT_EQ(OnServer(), "2");
+
+  // A transaction left open on the server holds another PC's event back:
+  // the tooltip says so.
+  SqlSession open(server.Connection("team", PostgresServer::kSuperuser));
+  ASSERT_TRUE(open.Exec("BEGIN")) << open.Error();
+  ASSERT_TRUE(open.Exec(ServerEventInsert(NewUuid()))) << open.Error();
+  {
+    SqlSession other(server.Connection("team", PostgresServer::kSuperuser));
+    ASSERT_TRUE(other.Exec(ServerEventInsert(NewUuid()))) << other.Error();
+  }
+  team.OnCommandEvent(command_event::Ended{});
+  ASSERT_TRUE(TooltipSays("1 event held back by a transaction open on the server for "))
+      << Find<QPushButton>("CmdHistory")->toolTip().toStdString();
+  ASSERT_TRUE(open.Exec("ROLLBACK")) << open.Error();
   EXPECT_TRUE(team.Stop(10s));
 }
 

@@ -1,0 +1,193 @@
+// The sync's statements on the server's table of events, and what it reads
+// back. Literals the server reads as constants (quick to parse): the
+// session has standard_conforming_strings on (server_connection.cpp), so a
+// backslash is itself and a quote is doubled; the unit's bytes go as hex
+// digits only.
+#include "teamsync/server_rows.h"
+
+#include <QByteArray>
+#include <QSqlError>
+#include <cstdlib>
+
+namespace dialset {
+
+namespace {
+
+// The most this PC takes of one event's values; anything larger is refused
+// before its values are asked for (TeamRowProblem's limits, or below them).
+constexpr long long kLongestText = 4096;
+constexpr long long kLongestMessages = 64 * 1024;
+constexpr long long kLongestRecord = 512;
+
+std::string Hex(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toStdString();
+}
+
+std::string FromHex(const QVariant& value) {
+  return QByteArray::fromHex(value.toString().toLatin1()).toStdString();
+}
+
+std::string BytesLiteral(const std::string& bytes) {
+  return "'\\x" + Hex(bytes) + "'::bytea";
+}
+
+std::string TextLiteral(const std::string& utf8) {
+  std::string literal = "'";
+  for (const char c : utf8) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return literal + "'";
+}
+
+std::string ArrayLiteral(const std::vector<std::string>& records) {
+  if (records.empty()) return "'{}'::bytea[]";
+  std::string array = "ARRAY[";
+  for (size_t i = 0; i < records.size(); ++i) array += (i ? ", " : "") + BytesLiteral(records[i]);
+  return array + "]";
+}
+
+// Valid UTF-8 without a NUL: what a text column of the server takes.
+bool IsServerText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  return QString::fromStdString(text).toStdString() == text;
+}
+
+std::vector<std::string> SplitRecords(int count, const QVariant& joined) {
+  std::vector<std::string> records;
+  if (count <= 0) return records;
+  const QList<QByteArray> parts = joined.toString().toLatin1().split(',');
+  for (const QByteArray& part : parts) records.push_back(QByteArray::fromHex(part).toStdString());
+  if (static_cast<int>(records.size()) != count) records.clear();
+  return records;
+}
+
+}  // namespace
+
+std::string SendProblem(const SyncRow& row) {
+  if (row.uuid.size() != 36 || row.uuid.find_first_not_of("0123456789abcdef-") != std::string::npos)
+    return "an event without a proper id";
+  for (const std::string* text : {&row.pc, &row.technician, &row.timeUtc, &row.timeLocal,
+                                  &row.command, &row.outcome, &row.portTarget, &row.planUuid})
+    if (!IsServerText(*text)) return "an event with a text that is not UTF-8";
+  return {};
+}
+
+std::string InsertStatement(const std::vector<const SyncRow*>& rows) {
+  std::string sql =
+      "INSERT INTO dialset.events (uuid, pc, technician, time_utc, time_local, command, port,"
+      " port_target, unit_version, facility, room, serial, sent_count, outcome, outcome_text,"
+      " messages, plan_uuid, plan_row, received, sent) VALUES ";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SyncRow& r = *rows[i];
+    sql += (i ? ",\n(" : "(") + ("'" + r.uuid + "'::uuid, ") + TextLiteral(r.pc) + ", " +
+           TextLiteral(r.technician) + ", " + TextLiteral(r.timeUtc) + ", " +
+           TextLiteral(r.timeLocal) + ", " + TextLiteral(r.command) + ", " +
+           std::to_string(r.port) + ", " + TextLiteral(r.portTarget) + ", " +
+           BytesLiteral(r.unitVersion) + ", " + BytesLiteral(r.facility) + ", " +
+           BytesLiteral(r.room) + ", " + BytesLiteral(r.serial) + ", " +
+           std::to_string(r.sentCount) + ", " + TextLiteral(r.outcome) + ", " +
+           BytesLiteral(r.outcomeText) + ", " + BytesLiteral(r.messages) + ", " +
+           TextLiteral(r.planUuid) + ", " + std::to_string(r.planRow) + ", " +
+           ArrayLiteral(r.received) + ", " + ArrayLiteral(r.sent) + ")";
+  }
+  return sql + "\nON CONFLICT (uuid) DO NOTHING";
+}
+
+bool IsUuidText(const std::string& text) {
+  return text.size() == 36 && text.find_first_not_of("0123456789abcdef-") == std::string::npos;
+}
+
+Cursor ParseCursor(const std::string& text) {
+  Cursor cursor;
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() ||
+      text.find_first_not_of("0123456789:") != std::string::npos ||
+      text.find(':', colon + 1) != std::string::npos || text.size() > 42)
+    return cursor;
+  cursor.tx = std::strtoull(text.substr(0, colon).c_str(), nullptr, 10);
+  cursor.seq = std::strtoll(text.substr(colon + 1).c_str(), nullptr, 10);
+  return cursor;
+}
+
+bool MeasureEvents(QSqlQuery& query, const QString& where, std::vector<MeasuredEvent>& found) {
+  found.clear();
+  const QString measure = QStringLiteral(
+      "SELECT tx::text, seq, uuid::text, left(sent_by, 64),"
+      " greatest(octet_length(pc), octet_length(technician), octet_length(time_utc),"
+      "  octet_length(time_local), octet_length(command), octet_length(port_target),"
+      "  octet_length(unit_version), octet_length(facility), octet_length(room),"
+      "  octet_length(serial), octet_length(outcome), octet_length(outcome_text),"
+      "  octet_length(plan_uuid)),"
+      " octet_length(messages),"
+      " coalesce(cardinality(received), 0) + coalesce(cardinality(sent), 0),"
+      " greatest(coalesce(cardinality(received), 0), coalesce(cardinality(sent), 0)),"
+      " coalesce((SELECT max(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0),"
+      " coalesce((SELECT sum(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0)"
+      " FROM dialset.events WHERE ");
+  if (!query.exec(measure + where)) return false;
+  while (query.next()) {
+    MeasuredEvent m;
+    m.at.tx = query.value(0).toString().toULongLong();
+    m.at.seq = query.value(1).toLongLong();
+    m.uuid = query.value(2).toString().toStdString();
+    m.sentBy = query.value(3).toString().toStdString();
+    const long long text = query.value(4).toLongLong();
+    const long long messages = query.value(5).toLongLong();
+    const long long records = query.value(6).toLongLong();
+    const long long recordsOfOne = query.value(7).toLongLong();
+    const long long record = query.value(8).toLongLong();
+    const long long recordBytes = query.value(9).toLongLong();
+    if (text > kLongestText)
+      m.tooLarge = "a text of it holds " + std::to_string(text) + " bytes (at most " +
+                   std::to_string(kLongestText) + " are taken)";
+    else if (messages > kLongestMessages)
+      m.tooLarge = "its messages hold " + std::to_string(messages) + " bytes (at most " +
+                   std::to_string(kLongestMessages) + " are taken)";
+    else if (recordsOfOne > 24)
+      m.tooLarge = "it holds " + std::to_string(recordsOfOne) + " records (a unit has 24)";
+    else if (record > kLongestRecord)
+      m.tooLarge = "a record of it holds " + std::to_string(record) + " bytes (at most " +
+                   std::to_string(kLongestRecord) + " are taken)";
+    m.bytes = 13 * text + messages + recordBytes + 8 * records + 256;
+    found.push_back(std::move(m));
+  }
+  return !query.lastError().isValid();
+}
+
+const QString& ValuesSelect() {
+  static const QString select = QStringLiteral(
+      "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
+      " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
+      " encode(outcome_text, 'hex'), encode(messages, 'hex'), plan_uuid, plan_row,"
+      " cardinality(received), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
+      "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
+      " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
+      "   FROM unnest(sent) WITH ORDINALITY AS u(r, o)),"
+      " left(sent_by, 64), to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+      " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
+  return select;
+}
+
+SyncRow RowFromValues(const QSqlQuery& query) {
+  SyncRow row;
+  row.uuid = query.value(2).toString().toStdString();
+  row.pc = query.value(3).toString().toStdString();
+  row.technician = query.value(4).toString().toStdString();
+  row.timeUtc = query.value(5).toString().toStdString();
+  row.timeLocal = query.value(6).toString().toStdString();
+  row.command = query.value(7).toString().toStdString();
+  row.port = query.value(8).toInt();
+  row.portTarget = query.value(9).toString().toStdString();
+  row.unitVersion = FromHex(query.value(10));
+  row.sentCount = query.value(11).toInt();
+  row.outcome = query.value(12).toString().toStdString();
+  row.outcomeText = FromHex(query.value(13));
+  row.messages = FromHex(query.value(14));
+  row.planUuid = query.value(15).toString().toStdString();
+  row.planRow = query.value(16).toInt();
+  row.received = SplitRecords(query.value(17).toInt(), query.value(18));
+  row.sent = SplitRecords(query.value(19).toInt(), query.value(20));
+  row.sentBy = query.value(21).toString().toStdString();
+  row.arrivedUtc = query.value(22).toString().toStdString();
+  return row;
+}
+
+}  // namespace dialset
