@@ -206,9 +206,6 @@ void EventOfPendingRow(const SyncRow& row, DeviceEvent& event, StoredEvent& stor
   stored.technician = row.technician;
   stored.timeUtc = row.timeUtc;
   stored.timeLocal = row.timeLocal;
-  stored.facility = row.facility;
-  stored.room = row.room;
-  stored.serial = row.serial;
   event.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
   event.port = row.port;
   event.portTarget = row.portTarget;
@@ -221,6 +218,11 @@ void EventOfPendingRow(const SyncRow& row, DeviceEvent& event, StoredEvent& stor
   event.planRow = row.planRow;
   event.received = row.received;
   event.sent = row.sent;
+  // A unit is found by what its records say, never by what the journal says.
+  const UnitConfiguration unit = ConfigurationOf(event);
+  stored.facility = unit.FacilityName;
+  stored.room = unit.RoomNr;
+  stored.serial = unit.SerialNr;
 }
 
 }  // namespace

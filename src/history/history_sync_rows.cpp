@@ -80,15 +80,20 @@ bool IsServerLogin(const std::string& login) {
 }
 
 std::string TeamRowProblem(const SyncRow& row) {
-  if (!IsUuid(row.uuid)) return "its id is not a UUID";
   if (!IsServerLogin(row.sentBy)) return "the server's login of it is not one";
   if (!IsUtcTime(row.arrivedUtc)) return "its arrival on the server is not a UTC time";
+  if (const std::string problem = EventRowProblem(row); !problem.empty()) return problem;
+  if (!TimeFitsArrival(row.timeUtc, row.arrivedUtc))
+    return "its time is more than a day after it arrived on the server";
+  return {};
+}
+
+std::string EventRowProblem(const SyncRow& row) {
+  if (!IsUuid(row.uuid)) return "its id is not a UUID";
   if (row.pc.empty() || !IsPrintableAscii(row.pc, 64)) return "its PC's name is not one";
   if (!row.technician.empty() && !TechnicianNameProblem(row.technician).empty())
     return "its technician's name is not one";
   if (!IsUtcTime(row.timeUtc)) return "its time is not a UTC time";
-  if (!TimeFitsArrival(row.timeUtc, row.arrivedUtc))
-    return "its time is more than a day after it arrived on the server";
   if (!IsPrintableAscii(row.timeLocal, 40)) return "its local time is not one";
   if (row.command != "READ" && row.command != "STORE") return "its command is unknown";
   if (row.port < 0 || row.port > 24) return "its port is not one";

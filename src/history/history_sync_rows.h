@@ -46,6 +46,10 @@ struct SyncRow {
 // row needs the server's login and arrival, and a time no more than a day
 // after that arrival.
 std::string TeamRowProblem(const SyncRow& row);
+// The checks of the event itself, wherever it comes from (the server, the
+// journal of events a write could not keep): everything but the server's
+// login and arrival.
+std::string EventRowProblem(const SyncRow& row);
 
 // Whether `login` can be the server's login of an event: 1 to 63 bytes of
 // UTF-8 without a control character (PostgreSQL's names are 63 bytes).

@@ -190,8 +190,7 @@ PendingEvents TakePendingEvents(const fs::path& folder) {
       ++number;
       if (line.empty()) continue;
       const std::optional<SyncRow> row = RowOfLine(line);
-      std::string why = row ? TeamRowProblem(*row) : "not an event";
-      if (row && row->pc.empty()) why = "no PC";
+      std::string why = row ? EventRowProblem(*row) : "not an event";
       if (!why.empty()) {
         pending.refused.push_back(file.string() + ", line " + std::to_string(number) + ": " + why);
         continue;
