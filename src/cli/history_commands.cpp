@@ -9,6 +9,7 @@
 #include "history/history_store.h"
 #include "history/unit_text.h"
 #include "model/console_text.h"
+#include "model/duration_words.h"
 #include "teamsync/server_init.h"
 #include "teamsync/team_sync.h"
 
@@ -137,7 +138,7 @@ std::vector<std::string> SyncNotes(const SyncReport& report) {
   if (report.heldBack > 0)
     notes.push_back(
         std::to_string(report.heldBack) + (report.heldBack == 1 ? " event is" : " events are") +
-        " held back by a transaction open on the server for " + Lasted(report.heldBackSeconds) +
+        " held back by a transaction open on the server for " + DurationWords(report.heldBackSeconds) +
         "; they are taken once it ends (its administrator may end it)");
   // The first ones in full; a server full of forgeries does not flood the
   // terminal.

@@ -1,19 +1,10 @@
-// The sync's words for people: how long something lasted, how the link to
-// the server is protected.
+// The sync's words for people: how the link to the server is protected.
 #include <cstdlib>
 
 #include "teamsync/connection_words.h"
 #include "teamsync/team_sync.h"
 
 namespace dialset {
-
-std::string Lasted(long long seconds) {
-  if (seconds < 0) seconds = 0;
-  if (seconds < 120) return std::to_string(seconds) + " s";
-  if (seconds < 2 * 3600) return std::to_string(seconds / 60) + " min";
-  if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " h";
-  return std::to_string(seconds / 86400) + " days";
-}
 
 std::string DescribeLink(const HistoryServerPlace& server) {
   std::string problem;

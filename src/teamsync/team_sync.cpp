@@ -463,36 +463,39 @@ class Sync {
     return std::nullopt;
   }
 
+  // One batch of the team's events that `where` chooses (a condition and its
+  // order, with a limit), in one snapshot for their lengths and their values:
+  // the lengths first, then the values only of the events the file lacks (a
+  // first sync finds its own events there too), a bounded share a request.
+  std::optional<SyncReport> TakeBatch(const QString& where, std::vector<MeasuredEvent>& found) {
+    if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
+    std::string why;
+    if (!server_.SetStatementBudget(Left(), why))
+      return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
+    QSqlQuery query(server_.Db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+      return ServerFailed(query.lastError(), "begin");
+    if (auto failed = TakeChosen(query, where, found)) return failed;
+    if (!query.exec(QStringLiteral("COMMIT")))
+      return ServerFailed(query.lastError(), "take the team's events");
+    return std::nullopt;
+  }
+
   // The events after the cursor, in the order of their transactions.
   std::optional<SyncReport> TakeInOrder() {
     const int batch = BatchSize();
     while (true) {
-      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
       const Cursor cursor = ParseCursor(state_.cursor);
-      std::string why;
-      if (!server_.SetStatementBudget(Left(), why))
-        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      query.setForwardOnly(true);
-      // One snapshot for the lengths and the values: the lengths first, in
-      // the cursor's order, then the values only of the events the file
-      // lacks (a first sync finds its own events there too), a bounded
-      // share a request.
-      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        return ServerFailed(query.lastError(), "begin");
       std::vector<MeasuredEvent> found;
-      if (auto failed =
-              TakeChosen(query,
-                         QStringLiteral("(tx, seq) > ('%1'::xid8, %2)"
-                                        " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
-                                        " ORDER BY tx, seq LIMIT %3")
-                             .arg(cursor.tx)
-                             .arg(cursor.seq)
-                             .arg(batch),
-                         found))
+      if (auto failed = TakeBatch(QStringLiteral("(tx, seq) > ('%1'::xid8, %2)"
+                                                 " AND tx < pg_snapshot_xmin(pg_current_snapshot())"
+                                                 " ORDER BY tx, seq LIMIT %3")
+                                      .arg(cursor.tx)
+                                      .arg(cursor.seq)
+                                      .arg(batch),
+                                  found))
         return failed;
-      if (!query.exec(QStringLiteral("COMMIT")))
-        return ServerFailed(query.lastError(), "take the team's events");
       if (found.empty()) return std::nullopt;
       SyncStateRow next = state_;
       next.cursor = found.back().at.Text();
@@ -513,25 +516,14 @@ class Sync {
     const int batch = BatchSize();
     long long after = 0;
     while (true) {
-      if (Stopped()) return Finish(SyncResult::Stopped, "stopped before the team's events came");
-      std::string why;
-      if (!server_.SetStatementBudget(Left(), why))
-        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      query.setForwardOnly(true);
-      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        return ServerFailed(query.lastError(), "begin");
       std::vector<MeasuredEvent> found;
       if (auto failed =
-              TakeChosen(query,
-                         QStringLiteral("tx >= pg_snapshot_xmax(pg_current_snapshot()) AND seq > %1"
-                                        " ORDER BY seq LIMIT %2")
-                             .arg(after)
-                             .arg(batch),
-                         found))
+              TakeBatch(QStringLiteral("tx >= pg_snapshot_xmax(pg_current_snapshot()) AND seq > %1"
+                                       " ORDER BY seq LIMIT %2")
+                            .arg(after)
+                            .arg(batch),
+                        found))
         return failed;
-      if (!query.exec(QStringLiteral("COMMIT")))
-        return ServerFailed(query.lastError(), "take the team's events");
       if (!KeepLocally({}, nullptr)) return Finish(SyncResult::LocalFailed, local_.Problem());
       if (static_cast<int>(found.size()) < batch) return std::nullopt;
       after = found.back().at.seq;

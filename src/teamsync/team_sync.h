@@ -74,9 +74,6 @@ struct SyncReport {
 // The most bytes of values one request asks the server for.
 inline constexpr long long kBytesAskedAtOnce = 1024 * 1024;
 
-// "12 s", "5 min", "3 h", "2 days": how long something has lasted.
-std::string Lasted(long long seconds);
-
 // One line on how the link to the server is protected, from the place's
 // words (and PGHOST, PGSSLMODE): a socket on this PC, TLS with the server
 // checked, or a weaker mode that the owner wrote.

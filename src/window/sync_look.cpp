@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "model/duration_words.h"
+
 namespace dialset {
 
 namespace {
@@ -28,15 +30,6 @@ std::string When(const QDateTime& at, const QDateTime& now, const QTimeZone& zon
                              ? QStringLiteral("HH:mm")
                              : QStringLiteral("yyyy-MM-dd HH:mm");
   return local.toString(format).toStdString();
-}
-
-// "12 s", "5 min", "3 h", "2 days".
-std::string Duration(long long seconds) {
-  if (seconds < 0) seconds = 0;
-  if (seconds < 120) return std::to_string(seconds) + " s";
-  if (seconds < 2 * 3600) return std::to_string(seconds / 60) + " min";
-  if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " h";
-  return std::to_string(seconds / 86400) + " days";
 }
 
 std::string Events(int count) {
@@ -86,7 +79,7 @@ SyncLook LookOfSync(const SyncView& view, std::chrono::system_clock::time_point 
   if (view.heldBack > 0)
     look.tooltip += "\n" + Events(view.heldBack) +
                     " held back by a transaction open on the server for " +
-                    Duration(view.heldBackSeconds);
+                    DurationWords(view.heldBackSeconds);
   if (!view.link.empty()) look.tooltip += "\n" + view.link;
 
   const bool failingTooLong =

@@ -19,6 +19,7 @@
 #include "palettes/palette_record.h"
 #include "plan/plan_file.h"
 #include "plan/plan_ledger.h"
+#include "support/plan_events.h"
 
 namespace dialset::test {
 namespace {
@@ -79,18 +80,10 @@ class PlanWardCli : public CliPtyTest {
     return plan;
   }
 
-  // The records a unit holding the room's row reads back.
-  static std::vector<std::string> RoomRecords(const Plan& plan, const std::string& room) {
-    ParameterList list;
-    PackParameterList(RowConfiguration(plan, *FindRoom(plan, room), kToday), list);
-    std::vector<std::string> records;
-    for (int record = 1; record <= kRecordCount; ++record) records.push_back(list[record]);
-    return records;
-  }
   // Marks the room verified by its STORE's records and event.
   static void MarkRoomVerified(PlanLedger& ledger, const Plan& plan, const std::string& room,
                                const std::string& uuid) {
-    const auto records = RoomRecords(plan, room);
+    const auto records = RowRecords(plan, *FindRoom(plan, room), kToday);
     std::string whyNot;
     ASSERT_TRUE(ledger.MarkVerified(FindRoom(plan, room)->number, records, records, uuid, &whyNot))
         << whyNot;
@@ -103,20 +96,7 @@ class PlanWardCli : public CliPtyTest {
     const PlanRow* row = FindRoom(plan, room);
     EXPECT_NE(row, nullptr) << room;
     if (!row) return {};
-    ParameterList list;
-    PackParameterList(RowConfiguration(plan, *row, kToday), list);
-    DeviceEvent event;
-    event.command = DeviceCommandKind::Store;
-    event.endedAt = std::chrono::system_clock::now();
-    event.port = 1;
-    event.unitVersion = "Version 24.2";
-    for (int record = 1; record <= kRecordCount; ++record) event.sent.push_back(list[record]);
-    event.received = event.sent;
-    event.sentCount = kRecordCount;
-    event.outcome = EventOutcome::Verified;
-    event.planUuid = plan.uuid;
-    event.planRow = row->number;
-    history.Record(event);
+    history.Record(VerifiedRowStore(plan, *row, kToday));
     const std::string uuid = history.LastRecordedUuid();
     EXPECT_FALSE(uuid.empty()) << history.Problem();
     if (!sentBy.empty()) {

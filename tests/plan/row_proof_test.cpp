@@ -12,6 +12,7 @@
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "palettes/palette_record.h"
+#include "support/plan_events.h"
 
 namespace dialset::test {
 namespace {
@@ -37,7 +38,7 @@ class RowProofTest : public ::testing::Test {
   }
   std::vector<std::string> RowRecords(int number, const CalendarDate& day,
                                       std::optional<std::string> serial = std::nullopt) const {
-    return Records(RowConfiguration(plan, *FindRow(plan, number), day, serial));
+    return test::RowRecords(plan, *FindRow(plan, number), day, serial);
   }
 
   QTemporaryDir dir;

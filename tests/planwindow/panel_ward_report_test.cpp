@@ -21,6 +21,7 @@
 #include "palettes/palette_record.h"
 #include "plan/plan_ledger.h"
 #include "planwindow/plan_panel.h"
+#include "support/plan_events.h"
 #include "support/recording_screen.h"
 
 namespace dialset::test {
@@ -68,17 +69,9 @@ class PanelWardReportTest : public ::testing::Test {
     PlanLedger ledger(history_, plan);
     ASSERT_TRUE(ledger.Open());
     const PlanRow& row = *FindRoom(plan, "201");
-    ParameterList list;
-    PackParameterList(RowConfiguration(plan, row, kToday), list);
-    DeviceEvent event;
-    event.command = DeviceCommandKind::Store;
-    event.endedAt = std::chrono::system_clock::now();
-    event.port = 1;
-    event.unitVersion = "Version 24.2";
-    for (int record = 1; record <= kRecordCount; ++record) event.sent.push_back(list[record]);
-    event.received = event.sent;
-    event.sentCount = kRecordCount;
-    event.outcome = EventOutcome::Verified;
+    DeviceEvent event = VerifiedRowStore(plan, row, kToday);
+    event.planUuid.clear();  // stored from the Green Area, not followed by the plan
+    event.planRow = 0;
     history_.Record(event);
     ASSERT_TRUE(
         ledger.MarkVerified(row.number, event.sent, event.received, history_.LastRecordedUuid()));

@@ -23,6 +23,7 @@
 #include "palettes/palette_record.h"
 #include "plan/plan_ledger.h"
 #include "planwindow/plan_panel_memory.h"
+#include "support/plan_events.h"
 #include "support/recording_screen.h"
 
 namespace dialset::test {
@@ -61,13 +62,8 @@ class PlanPanelTest : public ::testing::Test {
   // The records a unit holding row `row` of the open plan reads back.
   static std::vector<std::string> RowRecords(const PlanPanel& panel, int row,
                                              const std::optional<std::string>& serial = {}) {
-    ParameterList list;
-    PackParameterList(
-        RowConfiguration(*panel.CurrentPlan(), *FindRow(*panel.CurrentPlan(), row), kToday, serial),
-        list);
-    std::vector<std::string> records;
-    for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
-    return records;
+    const Plan& plan = *panel.CurrentPlan();
+    return test::RowRecords(plan, *FindRow(plan, row), kToday, serial);
   }
 
   QTemporaryDir dir_;

@@ -10,6 +10,7 @@
 #include "model/technician.h"
 #include "palettes/palette_record.h"
 #include "plan/plan_ledger.h"
+#include "support/plan_events.h"
 #include "teamsync/server_init.h"
 #include "teamsync/team_fixture.h"
 
@@ -62,21 +63,9 @@ class PlanProofTeamTest : public TeamServerTest {
   static std::string StoreRoom(const fs::path& pc, int row,
                                std::chrono::seconds ago = std::chrono::seconds(0)) {
     const Plan plan = WardOf(pc);
-    ParameterList list;
-    PackParameterList(RowConfiguration(plan, *FindRow(plan, row), kToday), list);
-    DeviceEvent e;
-    e.command = DeviceCommandKind::Store;
-    e.endedAt = std::chrono::system_clock::now() - ago;
-    e.port = 1;
-    e.unitVersion = "V2.4";
-    for (int n = 1; n <= kRecordCount; ++n) e.received.push_back(list[n]);
-    e.sent = e.received;
-    e.sentCount = kRecordCount;
-    e.outcome = EventOutcome::Verified;
-    e.planUuid = plan.uuid;
-    e.planRow = row;
     HistoryStore store(pc);
-    store.Record(e);
+    store.Record(VerifiedRowStore(plan, *FindRow(plan, row), kToday,
+                                  std::chrono::system_clock::now() - ago));
     return store.LastRecordedUuid();
   }
 
