@@ -33,6 +33,21 @@ bool Fails(QSqlQuery& query, std::string& error) {
   return false;
 }
 
+// Makes run `number` of the plan known, its rows not yet.
+bool InsertRun(QSqlQuery& query, const Plan& plan, int number) {
+  query.prepare(
+      QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template, created_utc,"
+                     " content_uuid, run) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+  query.addBindValue(QString::fromStdString(PlanRunUuid(plan.uuid, number)));
+  query.addBindValue(QString::fromStdString(plan.name));
+  query.addBindValue(QString::fromStdString(plan.planFile.string()));
+  query.addBindValue(QString::fromStdString(plan.templateName));
+  query.addBindValue(NowUtc());
+  query.addBindValue(QString::fromStdString(plan.uuid));
+  query.addBindValue(number);
+  return query.exec();
+}
+
 RowState StateOfWord(const std::string& word) {
   if (word == "verified") return RowState::Verified;
   if (word == "failed") return RowState::Failed;
@@ -75,19 +90,7 @@ bool PlanLedger::OpenRun(std::optional<int> wanted) {
   const bool done = history_.InTransaction(
       "keep the plan " + plan_.name, kBudget, [&](QSqlDatabase& db, std::string& error) {
         QSqlQuery query(db);
-        const auto insertRun = [&](int number) {
-          query.prepare(
-              QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template, created_utc,"
-                             " content_uuid, run) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-          query.addBindValue(QString::fromStdString(PlanRunUuid(plan_.uuid, number)));
-          query.addBindValue(QString::fromStdString(plan_.name));
-          query.addBindValue(QString::fromStdString(plan_.planFile.string()));
-          query.addBindValue(QString::fromStdString(plan_.templateName));
-          query.addBindValue(NowUtc());
-          query.addBindValue(content);
-          query.addBindValue(number);
-          return query.exec();
-        };
+        const auto insertRun = [&](int number) { return InsertRun(query, plan_, number); };
         const auto latestRun = [&](int& latest) {
           query.prepare(
               QStringLiteral("SELECT coalesce(max(run), 0) FROM plans WHERE content_uuid = ?"));
@@ -352,23 +355,12 @@ bool PlanLedger::StartNewRun() {
   if (planId_ == 0) return false;
   const std::vector<int> runs = Runs();
   const int next = (runs.empty() ? run_ : std::max(run_, runs.back())) + 1;
-  const bool made = history_.InTransaction(
-      "start run " + std::to_string(next) + " of the plan " + plan_.name, kBudget,
-      [&](QSqlDatabase& db, std::string& error) {
-        QSqlQuery query(db);
-        query.prepare(
-            QStringLiteral("INSERT INTO plans (uuid, name, plan_file, template, created_utc,"
-                           " content_uuid, run) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(QString::fromStdString(PlanRunUuid(plan_.uuid, next)));
-        query.addBindValue(QString::fromStdString(plan_.name));
-        query.addBindValue(QString::fromStdString(plan_.planFile.string()));
-        query.addBindValue(QString::fromStdString(plan_.templateName));
-        query.addBindValue(NowUtc());
-        query.addBindValue(QString::fromStdString(plan_.uuid));
-        query.addBindValue(next);
-        if (!query.exec()) return Fails(query, error);
-        return true;
-      });
+  const bool made =
+      history_.InTransaction("start run " + std::to_string(next) + " of the plan " + plan_.name,
+                             kBudget, [&](QSqlDatabase& db, std::string& error) {
+                               QSqlQuery query(db);
+                               return InsertRun(query, plan_, next) || Fails(query, error);
+                             });
   if (!made) {
     problem_ = history_.Problem();
     return false;
