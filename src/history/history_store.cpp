@@ -20,6 +20,7 @@
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "history/event_configuration.h"
 #include "history/event_words.h"
@@ -476,12 +477,9 @@ void HistoryStore::Record(const DeviceEvent& event) {
   WriteResult result = WriteResult::Failed;
   if (Open()) {
     result = Write(event, stored);
-    if (result == WriteResult::Damaged) {
-      // A file that went bad since it was opened is moved aside like one
-      // found bad at the start, and the event written to the new one.
-      Close();
-      if (Open()) result = Write(event, stored);
-    }
+    // A file that went bad since it was opened is moved aside like one
+    // found bad at the start, and the event written to the new one.
+    if (result == WriteResult::Damaged && StartAfresh()) result = Write(event, stored);
   }
   if (result == WriteResult::Written) {
     lastRecordedUuid_ = stored.uuid;
@@ -491,7 +489,7 @@ void HistoryStore::Record(const DeviceEvent& event) {
   }
   // Kept beside the file until a later opening can add it.
   if (const auto why = AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
-    Fail(Problem() + "; the event could not be kept aside either: " + *why);
+    Fail(failure_ + "; the event could not be kept aside either: " + *why);
     return;
   }
   lastRecordedUuid_ = stored.uuid;
@@ -499,6 +497,14 @@ void HistoryStore::Record(const DeviceEvent& event) {
   failure_ += "; the event waits in " + (folder_ / kPendingEventsFileName).string() +
               " and is added to the history when it can be written again";
   Changed(before);
+}
+
+bool HistoryStore::StartAfresh() {
+  const auto written = std::exchange(writtenThisRun_, {});
+  if (!MoveAside("was damaged") || !Open()) return false;
+  for (const auto& [event, stored] : written)
+    if (Write(event, stored) == WriteResult::Written) RememberWritten(event, stored);
+  return true;
 }
 
 void HistoryStore::RememberWritten(const DeviceEvent& event, const StoredEvent& stored) {
@@ -620,13 +626,7 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
   progress.checkedUpTo = next;
   if (error.isValid() && IsDamage(error)) {
     progress.damaged = true;
-    // Moved aside as a file found damaged at its opening is, and the events
-    // this program wrote to it written again to the new one.
-    const auto written = writtenThisRun_;
-    writtenThisRun_.clear();
-    if (MoveAside("was damaged") && Open())
-      for (const auto& [event, stored] : written)
-        if (Write(event, stored) == WriteResult::Written) RememberWritten(event, stored);
+    StartAfresh();
     return progress;
   }
   // Where the next step takes up; an interrupted slice is read again.

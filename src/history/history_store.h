@@ -172,6 +172,9 @@ class HistoryStore : public HistorySink {
   // Writes the event as `stored` stamps it (its UUID, times, PC, technician).
   WriteResult Write(const DeviceEvent& event, const StoredEvent& stored);
   void RememberWritten(const DeviceEvent& event, const StoredEvent& stored);
+  // A damaged file moved aside and a new one opened, with the events this
+  // store wrote to the old one written again; false when that failed.
+  bool StartAfresh();
   // Adds the events a failed write kept aside, once in the store's life.
   void AddPendingEvents();
   // InTransaction's and InReading's work; a reading is rolled back, never committed.

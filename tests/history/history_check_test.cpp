@@ -138,6 +138,35 @@ TEST_F(HistoryCheckTest, DamageFoundByTheCheckMovesTheFileAsideAndKeepsThisProgr
   EXPECT_EQ(events[0].event.received.size(), 24u);
 }
 
+TEST_F(HistoryCheckTest, AFileFoundDamagedByAWriteIsMovedAsideAndTheEventKeptInTheNewOne) {
+  ManyEvents(300);
+  // The root page of the events, where every insert starts, overwritten
+  // past its first bytes: the file opens, its first write meets the damage.
+  {
+    Connection db(DbFile());
+    QSqlQuery q(db.Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+    const long long pageSize = q.value(0).toLongLong();
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'events'")) &&
+        q.next());
+    const long long root = q.value(0).toLongLong();
+    std::fstream file(DbFile(), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp((root - 1) * pageSize + 8);
+    file << std::string(static_cast<size_t>(pageSize - 8), '\xff');
+  }
+  testing::internal::CaptureStderr();
+  Read();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("moved aside"), std::string::npos) << told;
+  const std::string uuid = History().LastRecordedUuid();
+  history.reset();
+  const auto events = EventsOnDisk();
+  ASSERT_EQ(events.size(), 1u) << "the read, in the new file";
+  EXPECT_EQ(events[0].uuid, uuid);
+  EXPECT_FALSE(fs::exists(Pending())) << "written, not kept aside";
+}
+
 TEST_F(HistoryCheckTest, AnEventNoWriteCouldKeepWaitsBesideTheFileAndIsAddedAtTheNextOpening) {
   NewerFile();
   KeepTechnicianName(folder, "Ann Smith");
