@@ -393,21 +393,11 @@ class Sync {
       std::string uuids;
       for (size_t i = from; i < std::min(again.size(), from + batch); ++i)
         uuids += (uuids.empty() ? "" : ",") + again[i];
-      std::string why;
-      if (!server_.SetStatementBudget(Left(), why))
-        return Finish(SyncResult::Unreachable, "cannot reach the server: " + why);
-      QSqlQuery query(server_.Db());
-      query.setForwardOnly(true);
-      if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
-        return ServerFailed(query.lastError(), "begin");
       std::vector<MeasuredEvent> found;
-      if (auto failed = TakeChosen(
-              query,
+      if (auto failed = TakeBatch(
               QStringLiteral("uuid = ANY('{%1}'::uuid[])").arg(QString::fromStdString(uuids)),
               found))
         return failed;
-      if (!query.exec(QStringLiteral("COMMIT")))
-        return ServerFailed(query.lastError(), "take the team's events");
       // One the server no longer holds is looked at once by each release.
       std::set<std::string> seen;
       for (const MeasuredEvent& m : found) seen.insert(m.uuid);
