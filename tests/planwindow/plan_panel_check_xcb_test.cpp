@@ -22,7 +22,7 @@
 #include "palettes/palette_file.h"
 #include "palettes/palette_record.h"
 #include "planwindow/plan_panel.h"
-#include "window/main_window.h"
+#include "planwindow/xcb_window_fixture.h"
 
 namespace dialset::test {
 namespace {
@@ -31,26 +31,14 @@ namespace fs = std::filesystem;
 
 constexpr CalendarDate kToday{2026, 12, 14};
 
-class PlanPanelCheckXcbTest : public ::testing::Test {
+class PlanPanelCheckXcbTest : public XcbWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
     ASSERT_FALSE(
         WritePaletteFile(Folder(), 3, FormatPaletteRecord(GreenAreaDefaults(kToday))).has_value());
-    link_ = std::make_unique<QtSerialLink>(Folder());
-    history_ = std::make_unique<HistoryStore>(Folder());
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
     recorder_ = std::make_shared<HistoryRecorder>(*history_, Folder());
-    window_ = std::make_unique<MainWindow>(WindowDeps{
-        host_, *link_, state_, Folder(), {}, [] {}, [](const MessageText&) { return true; }});
-    WireCommands(*window_, *link_, host_, state_, Folder(), history_.get());
-    window_->resize(1200, 900);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 10000));
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 10000));
   }
-
-  fs::path Folder() const { return dir_.path().toStdString(); }
 
   // A click of the left button in the middle of a control of the window,
   // given to it as the X server gives it.
@@ -59,13 +47,7 @@ class PlanPanelCheckXcbTest : public ::testing::Test {
     QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
   }
 
-  QTemporaryDir dir_;
-  QtHost host_;
-  DeviceState state_;
-  std::unique_ptr<QtSerialLink> link_;
-  std::unique_ptr<HistoryStore> history_;
   std::shared_ptr<HistoryRecorder> recorder_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(PlanPanelCheckXcbTest, AClickInTheWindowTakesEffectWhileThePanelChecksAHostilePlan) {

@@ -25,7 +25,7 @@
 #include "palettes/palette_file.h"
 #include "palettes/palette_record.h"
 #include "planwindow/plan_panel.h"
-#include "window/main_window.h"
+#include "planwindow/xcb_window_fixture.h"
 
 namespace dialset::test {
 namespace {
@@ -34,29 +34,17 @@ namespace fs = std::filesystem;
 
 // The program as it starts: the window with its history and the plan's
 // panel, in a folder with a plan of three rooms and its template.
-class PlanPanelXcbTest : public ::testing::Test {
+class PlanPanelXcbTest : public XcbWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
     ASSERT_FALSE(KeepTechnicianName(Folder(), "Ada").has_value());
     ASSERT_FALSE(
         WritePaletteFile(Folder(), 3, FormatPaletteRecord(GreenAreaDefaults({2026, 12, 14})))
             .has_value());
     std::ofstream(Folder() / "ward.csv", std::ios::binary)
         << "RoomNr,SerialNr\r\n201,SN-1\r\n202,SN-2\r\n203,SN-3\r\n";
-    link_ = std::make_unique<QtSerialLink>(Folder());
-    history_ = std::make_unique<HistoryStore>(Folder());
-    window_ = std::make_unique<MainWindow>(WindowDeps{
-        host_, *link_, state_, Folder(), {}, [] {}, [](const MessageText&) { return true; }});
-    WireCommands(*window_, *link_, host_, state_, Folder(), history_.get());
-    window_->resize(1200, 900);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 10000));
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 10000));
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
   }
-
-  fs::path Folder() const { return dir_.path().toStdString(); }
 
   // Opens the panel from the window by the keyboard alone: the focus on
   // "History…", Tab to "Plan…", Space.
@@ -78,13 +66,6 @@ class PlanPanelXcbTest : public ::testing::Test {
     }
     return panel;
   }
-
-  QTemporaryDir dir_;
-  QtHost host_;
-  DeviceState state_;
-  std::unique_ptr<QtSerialLink> link_;
-  std::unique_ptr<HistoryStore> history_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(PlanPanelXcbTest, KeysAloneChooseARoomAndTabLeavesTheTableForTheButtons) {
