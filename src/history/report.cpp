@@ -13,15 +13,6 @@ namespace dialset {
 
 namespace {
 
-// The unit's texts are single bytes of Latin-1; the PC's own (times, the
-// port's device, the labels) are UTF-8.
-QString UnitHtml(const std::string& latin1) {
-  return UnitText(latin1).toHtmlEscaped();
-}
-QString Html(const std::string& utf8) {
-  return QString::fromStdString(utf8).toHtmlEscaped();
-}
-
 QString Words(const UnitConfiguration& unit, FieldId id) {
   return UnitHtml(ValueInWords(FieldOf(id).kind, TextOf(unit, id)));
 }

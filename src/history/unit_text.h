@@ -13,4 +13,13 @@ inline std::string UnitBytes(const QString& text) {
   return text.toLatin1().toStdString();
 }
 
+// For a report's HTML: the unit's single-byte texts, and the PC's own
+// (times, the port's device, the labels, names) in UTF-8, escaped.
+inline QString UnitHtml(const std::string& latin1) {
+  return UnitText(latin1).toHtmlEscaped();
+}
+inline QString Html(const std::string& utf8) {
+  return QString::fromStdString(utf8).toHtmlEscaped();
+}
+
 }  // namespace dialset

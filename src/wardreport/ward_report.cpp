@@ -17,12 +17,6 @@ namespace dialset {
 
 namespace {
 
-QString UnitHtml(const std::string& latin1) {
-  return UnitText(latin1).toHtmlEscaped();
-}
-QString Html(const std::string& utf8) {
-  return QString::fromStdString(utf8).toHtmlEscaped();
-}
 std::string Utf8(const std::string& latin1) {
   return UnitText(latin1).toUtf8().toStdString();
 }
@@ -65,7 +59,8 @@ QString DigestTable(const WardReport& report) {
   }
   if (rows.isEmpty()) return {};
   return QStringLiteral(
-             "<p>&nbsp;</p><p>Digest of the 24 records each unit gave back (the first 16 hex digits "
+             "<p>&nbsp;</p><p>Digest of the 24 records each unit gave back (the first 16 hex "
+             "digits "
              "of their SHA-256; <i>dialset-cli read</i> prints it again for the unit):</p>"
              "<table border='1' cellspacing='0' cellpadding='4' style='font-size: 8pt'>") +
          Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
