@@ -10,6 +10,7 @@
 #include <chrono>
 #include <random>
 
+#include "history/event_insert.h"
 #include "history/event_words.h"
 #include "history/history_store.h"
 #include "history/unit_text.h"
@@ -90,7 +91,8 @@ GeneratedHistory GenerateHistory(const std::filesystem::path& folder, const Hist
   }
 
   // About twenty events a unit over the years, as wards are visited again.
-  std::vector<Unit> units(static_cast<size_t>(std::max(1, shape.events / 20)));
+  std::vector<Unit> units(
+      static_cast<size_t>(std::max(1, shape.units > 0 ? shape.units : shape.events / 20)));
   for (size_t u = 0; u < units.size(); ++u) {
     Unit& unit = units[u];
     unit.facility = static_cast<int>(u % static_cast<size_t>(facilityCount));
@@ -117,15 +119,7 @@ GeneratedHistory GenerateHistory(const std::filesystem::path& folder, const Hist
     const bool written = store.InTransaction(
         "write generated events", std::chrono::minutes(5),
         [&](QSqlDatabase& db, std::string& error) {
-          QSqlQuery insert(db);
-          insert.prepare(QStringLiteral(
-              "INSERT INTO events (time_utc, time_local, command, port, port_target,"
-              " unit_version, facility, room, serial, sent_count, outcome, outcome_text,"
-              " messages, uuid, pc, technician, plan_uuid, plan_row, origin, synced)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, ?, ?)"));
-          QSqlQuery record(db);
-          record.prepare(QStringLiteral(
-              "INSERT INTO records (event_id, direction, number, text) VALUES (?, ?, ?, ?)"));
+          EventWriter writer(db);
           for (int i = first; i < last; ++i) {
             Unit& unit = units[random() % units.size()];
             const qint64 at = newest - span + static_cast<qint64>(i) * step;
@@ -175,41 +169,44 @@ GeneratedHistory GenerateHistory(const std::filesystem::path& folder, const Hist
             const int pc = static_cast<int>(random() % pcs.size());
             const QDateTime utc = QDateTime::fromSecsSinceEpoch(at, Qt::UTC);
             const QDateTime local = utc.toLocalTime();
-            const QVariant values[] = {
-                utc.toString(Qt::ISODate),
-                local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate),
-                QString::fromStdString(CommandWord(event.command)), event.port,
-                QStringLiteral("/dev/ttyUSB0"), UnitText(event.unitVersion),
-                UnitText(kFacilities[unit.facility]), UnitText(unit.room), UnitText(unit.serial),
-                event.sentCount, QString::fromStdString(OutcomeWord(event.outcome)),
-                UnitText(event.outcomeText),
-                UnitText(event.messages.empty() ? std::string() : event.messages.front()),
-                QUuid::createUuid().toString(QUuid::WithoutBraces),
-                QString::fromStdString(pcs[static_cast<size_t>(pc)]),
-                QString::fromStdString(kTechnicians[random() % std::size(kTechnicians)]),
-                QStringLiteral("%1").arg(pc == 0 ? "here" : "team"),
-                // This PC's newest events still wait for the server.
-                pc == 0 && i > shape.events - 200 ? 0 : 1};
-            for (int v = 0; v < static_cast<int>(std::size(values)); ++v)
-              insert.bindValue(v, values[v]);
-            if (!insert.exec()) {
-              error = insert.lastError().text().toStdString();
+            SyncRow row;
+            row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+            row.pc = pcs[static_cast<size_t>(pc)];
+            row.technician = kTechnicians[random() % std::size(kTechnicians)];
+            row.timeUtc = utc.toString(Qt::ISODate).toStdString();
+            row.timeLocal =
+                local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+            row.command = CommandWord(event.command);
+            row.port = event.port;
+            row.portTarget = "/dev/ttyUSB0";
+            row.unitVersion = event.unitVersion;
+            row.sentCount = event.sentCount;
+            row.outcome = OutcomeWord(event.outcome);
+            row.outcomeText = event.outcomeText;
+            row.messages = event.messages.empty() ? std::string() : event.messages.front();
+            row.received = event.received;
+            row.sent = event.sent;
+            // Another PC's events came through the team's server a little later.
+            row.sentBy = "tech" + std::to_string(pc);
+            row.arrivedUtc = utc.addSecs(5 + static_cast<qint64>(random() % 600))
+                                 .toString(Qt::ISODate)
+                                 .toStdString();
+            bool fresh = false;
+            QSqlError failure;
+            if (!writer.Insert(row, pc == 0 ? EventSource::Here : EventSource::Team, fresh,
+                               failure)) {
+              error = failure.text().toStdString();
               return false;
             }
-            const QVariant id = insert.lastInsertId();
-            for (const auto& [direction, records] :
-                 {std::pair{"received", &event.received}, std::pair{"sent", &event.sent}}) {
-              for (size_t n = 0; n < records->size(); ++n) {
-                record.bindValue(0, id);
-                record.bindValue(1, QString::fromLatin1(direction));
-                record.bindValue(2, static_cast<int>(n + 1));
-                record.bindValue(3, UnitText((*records)[n]));
-                if (!record.exec()) {
-                  error = record.lastError().text().toStdString();
-                  return false;
-                }
-              }
-            }
+          }
+          // This PC's events are on the server but for the newest 200.
+          QSqlQuery synced(db);
+          synced.prepare(QStringLiteral(
+              "UPDATE events SET synced = 1 WHERE origin = 'here' AND synced = 0 AND id <= ?"));
+          synced.addBindValue(shape.events - 200);
+          if (!synced.exec()) {
+            error = synced.lastError().text().toStdString();
+            return false;
           }
           return true;
         });

@@ -13,6 +13,7 @@ namespace dialset::bench {
 struct HistoryShape {
   int events = 100000;
   int facilities = 20;
+  int units = 0;  // 0: one unit for every twenty events
   int pcs = 6;  // the first is this PC: its events are "here", the others' were taken from the team
   unsigned seed = 1;
 };

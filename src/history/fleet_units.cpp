@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "history/event_configuration.h"
+#include "history/event_records.h"
+#include "history/unit_summary.h"
 #include "history/unit_text.h"
 
 namespace dialset {
@@ -110,17 +112,29 @@ Fleet ReadFleet(HistoryStore& store) {
   Fleet fleet;
   fleet.whole = store.InReading(
       "read the units", kFleetBudget, [&fleet](QSqlDatabase& db, std::string& error) {
-        const auto failed = [&error](const QSqlQuery& q) {
-          error = q.lastError().text().toStdString();
+        const auto failed = [&error](const QSqlError& e) {
+          error = e.text().toStdString();
           return false;
         };
+        // The units' own rows when every event is counted in them; else
+        // the events themselves, as an earlier release's file is read
+        // until its events are counted.
+        bool counted = false;
+        if (QSqlError e; !UnitSummaryComplete(db, counted, e)) return failed(e);
+        const QString newest =
+            counted ? QStringLiteral("SELECT newest_event_id FROM units") : NewestOfEachUnit("");
+        const QString newestVerified =
+            counted
+                ? QStringLiteral("SELECT verified_event_id FROM units WHERE verified_event_id > 0")
+                : NewestOfEachUnit("AND x.command = 'STORE' AND x.outcome = 'verified'");
+
         std::unordered_map<std::string, size_t> at;
         QSqlQuery last(db);
         last.setForwardOnly(true);
         if (!last.exec(QStringLiteral("SELECT %1 FROM events WHERE id IN (%2)"
                                       " ORDER BY facility, room, serial")
-                           .arg(QLatin1String(kStoredEventColumns), NewestOfEachUnit(""))))
-          return failed(last);
+                           .arg(QLatin1String(kStoredEventColumns), newest)))
+          return failed(last.lastError());
         while (last.next()) {
           FleetUnit unit;
           unit.lastEvent = StoredEventFromRow(last);
@@ -130,46 +144,45 @@ Fleet ReadFleet(HistoryStore& store) {
           at.emplace(Key(unit.facility, unit.room, unit.serial), fleet.units.size());
           fleet.units.push_back(std::move(unit));
         }
-        if (last.lastError().isValid()) return failed(last);
+        if (last.lastError().isValid()) return failed(last.lastError());
         last.finish();
 
         // Each unit's newest verified store and what it sent.
         QSqlQuery verified(db);
         verified.setForwardOnly(true);
         if (!verified.exec(
-                QStringLiteral(
-                    "SELECT e.id, e.facility, e.room, e.serial, e.time_utc, e.time_local,"
-                    " r.number, r.text FROM events e JOIN records r ON r.event_id = e.id"
-                    " AND r.direction = 'sent' WHERE e.id IN (%1) ORDER BY e.id, r.number")
-                    .arg(NewestOfEachUnit("AND x.command = 'STORE' AND x.outcome = 'verified'"))))
-          return failed(verified);
-        long long current = -1;
-        DeviceEvent sent;
-        FleetUnit* unit = nullptr;
-        const auto finish = [&] {
-          if (unit) unit->verified = ConfigurationOf(sent);
-          sent.sent.clear();
-          unit = nullptr;
-        };
+                QStringLiteral("SELECT e.id, e.facility, e.room, e.serial, e.time_utc,"
+                               " e.time_local, r.sent FROM events e LEFT JOIN"
+                               " event_records r ON r.event_id = e.id WHERE e.id IN (%1)")
+                    .arg(newestVerified)))
+          return failed(verified.lastError());
         while (verified.next()) {
-          const long long id = verified.value(0).toLongLong();
-          if (id != current) {
-            finish();
-            current = id;
-            const auto found = at.find(Key(UnitBytes(verified.value(1).toString()),
-                                           UnitBytes(verified.value(2).toString()),
-                                           UnitBytes(verified.value(3).toString())));
-            if (found != at.end()) {
-              unit = &fleet.units[found->second];
-              unit->hasVerified = true;
-              unit->verifiedTimeUtc = UnitBytes(verified.value(4).toString());
-              unit->verifiedTimeLocal = UnitBytes(verified.value(5).toString());
-            }
+          const auto found = at.find(Key(UnitBytes(verified.value(1).toString()),
+                                         UnitBytes(verified.value(2).toString()),
+                                         UnitBytes(verified.value(3).toString())));
+          if (found == at.end()) continue;
+          DeviceEvent sent;
+          // A verified store kept as an earlier release kept it has its
+          // records in their own rows.
+          if (!verified.value(6).isNull()) {
+            std::optional<std::vector<std::string>> records =
+                UnpackRecords(verified.value(6).toByteArray());
+            if (!records) continue;  // not as DialSet keeps them: no verified values shown
+            sent.sent = std::move(*records);
+          } else {
+            std::vector<std::string> received;
+            if (QSqlError e;
+                !ReadEventRecords(db, verified.value(0).toLongLong(), sent.sent, received, e))
+              return failed(e);
           }
-          sent.sent.push_back(UnitBytes(verified.value(7).toString()));
+          if (sent.sent.empty()) continue;
+          FleetUnit& unit = fleet.units[found->second];
+          unit.hasVerified = true;
+          unit.verifiedTimeUtc = UnitBytes(verified.value(4).toString());
+          unit.verifiedTimeLocal = UnitBytes(verified.value(5).toString());
+          unit.verified = ConfigurationOf(sent);
         }
-        if (verified.lastError().isValid()) return failed(verified);
-        finish();
+        if (verified.lastError().isValid()) return failed(verified.lastError());
         return true;
       });
   MarkFleet(fleet);

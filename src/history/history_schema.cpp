@@ -221,6 +221,36 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
                           " next_event_id INTEGER NOT NULL,"
                           " last_whole_utc TEXT NOT NULL)"),
        }},
+      // An event's records in one compressed value a direction, the
+      // read-back kept once when it equals what was sent; and a row a unit,
+      // kept as events are written, so that the fleet and the filters read
+      // as many rows as there are units. The events an earlier release kept
+      // are counted in steps after the upgrade (units_counted says how far);
+      // their records stay where they are.
+      {5,
+       {
+           QStringLiteral("CREATE TABLE event_records ("
+                          " event_id INTEGER PRIMARY KEY REFERENCES events(id),"
+                          " sent BLOB NOT NULL,"
+                          " received BLOB NOT NULL,"
+                          " received_as_sent INTEGER NOT NULL CHECK (received_as_sent IN (0, 1)))"),
+           QStringLiteral("CREATE TABLE units ("
+                          " facility TEXT NOT NULL,"
+                          " room TEXT NOT NULL,"
+                          " serial TEXT NOT NULL,"
+                          " events INTEGER NOT NULL,"
+                          " newest_time TEXT NOT NULL,"
+                          " newest_event_id INTEGER NOT NULL,"
+                          " verified_time TEXT NOT NULL,"
+                          " verified_event_id INTEGER NOT NULL,"
+                          " PRIMARY KEY (facility, room, serial))"),
+           QStringLiteral("CREATE TABLE units_counted ("
+                          " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                          " next_event_id INTEGER NOT NULL,"
+                          " last_event_id INTEGER NOT NULL)"),
+           QStringLiteral(
+               "INSERT INTO units_counted SELECT 1, 1, coalesce(max(id), 0) FROM events"),
+       }},
   };
   return steps;
 }

@@ -23,11 +23,14 @@
 #include <utility>
 
 #include "history/event_configuration.h"
+#include "history/event_insert.h"
+#include "history/event_records.h"
 #include "history/event_words.h"
 #include "history/history_file.h"
 #include "history/history_schema.h"
 #include "history/history_sync_rows.h"
 #include "history/pending_events.h"
+#include "history/unit_summary.h"
 #include "history/unit_text.h"
 #include "model/console_text.h"
 #include "model/technician.h"
@@ -132,30 +135,63 @@ namespace {
 
 // Runs the selection of the events a filter lets through, newest first, after
 // `after` when given, at most `limit` (0: all). A text filter is looked up
-// first among the distinct values of its column, which its index holds, and
-// the events are then taken by those values: a rare serial number is found
-// without reading every event. Returns the error; none when it ran.
-QSqlError SelectEvents(QSqlQuery& query, const EventFilter& filter,
+// first among the units (or, in a file whose events are not all counted in
+// its units yet, among the distinct values of its column, which its index
+// holds), and the events are then taken by those units or values: a rare
+// serial number is found without reading every event. Returns the error;
+// none when it ran.
+QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& filter,
                        const std::optional<PagePlace>& after, int limit) {
-  QStringList where;
+  bool counted = false;
+  if (QSqlError error; !UnitSummaryComplete(db, counted, error)) return error;
+  QStringList where, ofUnits;
   std::vector<QVariant> values;
   const auto contains = [&](const char* column, const std::string& text) {
     if (text.empty()) return;
-    where << QStringLiteral(
-                 "%1 IN (SELECT DISTINCT %1 FROM events WHERE instr(lower(%1), lower(?)) > 0)")
-                 .arg(QLatin1String(column));
+    const QString found =
+        QStringLiteral("instr(lower(%1), lower(?)) > 0").arg(QLatin1String(column));
+    if (counted)
+      ofUnits << found;
+    else
+      where << QStringLiteral("%1 IN (SELECT DISTINCT %1 FROM events WHERE %2)")
+                   .arg(QLatin1String(column), found);
     values.emplace_back(UnitText(text));
   };
   contains("facility", filter.facility);
   contains("room", filter.room);
   contains("serial", filter.serial);
+  // The events of a few units are found by their units and sorted; those of
+  // many are met soon enough walking all events newest first.
+  QString walk;
+  if (!ofUnits.isEmpty()) {
+    const QString units = ofUnits.join(QStringLiteral(" AND "));
+    where << QStringLiteral(
+                 "(facility, room, serial) IN (SELECT facility, room, serial FROM units"
+                 " WHERE %1)")
+                 .arg(units);
+    if (limit > 0) {
+      QSqlQuery size(db);
+      size.setForwardOnly(true);
+      size.prepare(QStringLiteral("SELECT (SELECT coalesce(sum(events), 0) FROM units WHERE %1),"
+                                  " (SELECT coalesce(max(id), 0) FROM events)")
+                       .arg(units));
+      for (int i = 0; i < ofUnits.size(); ++i) size.bindValue(i, values[static_cast<size_t>(i)]);
+      if (!size.exec() || !size.next()) return size.lastError();
+      const double matched = size.value(0).toDouble();
+      const double events = size.value(1).toDouble();
+      walk = QStringLiteral(" INDEXED BY %1")
+                 .arg(matched * matched > limit * events ? QStringLiteral("events_time")
+                                                         : QStringLiteral("events_unit"));
+    }
+  }
   if (filter.madeHereOnly) where << QStringLiteral("origin = 'here'");
   if (after) {
     where << QStringLiteral("(time_utc, id) < (?, ?)");
     values.emplace_back(UnitText(after->timeUtc));
     values.emplace_back(after->id);
   }
-  QString sql = QStringLiteral("SELECT %1 FROM events").arg(QLatin1String(kStoredEventColumns));
+  QString sql =
+      QStringLiteral("SELECT %1 FROM events%2").arg(QLatin1String(kStoredEventColumns), walk);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   sql += QStringLiteral(" ORDER BY time_utc DESC, id DESC");
   if (limit > 0) sql += QStringLiteral(" LIMIT %1").arg(limit);
@@ -409,57 +445,10 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const St
   QSqlError error;
   bool written = db.transaction();
   if (!written) error = db.lastError();
-
-  QSqlQuery insert(db);
-  insert.prepare(QStringLiteral(
-      "INSERT OR IGNORE INTO events (time_utc, time_local, command, port, port_target,"
-      " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages, uuid,"
-      " pc, technician, plan_uuid, plan_row, origin, synced)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'here', 0)"));
-  const QString uuid = QString::fromStdString(stored.uuid);
-  const QVariant values[] = {UnitText(stored.timeUtc),
-                             UnitText(stored.timeLocal),
-                             QString::fromStdString(CommandWord(event.command)),
-                             event.port,
-                             QString::fromStdString(event.portTarget),
-                             UnitText(event.unitVersion),
-                             UnitText(stored.facility),
-                             UnitText(stored.room),
-                             UnitText(stored.serial),
-                             event.sentCount,
-                             QString::fromStdString(OutcomeWord(event.outcome)),
-                             UnitText(event.outcomeText),
-                             UnitText(Join(event.messages)),
-                             uuid,
-                             QString::fromStdString(stored.pc),
-                             QString::fromStdString(stored.technician),
-                             UnitText(event.planUuid),
-                             event.planRow};
-  for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
-  if (written && !(written = insert.exec())) error = insert.lastError();
   // An event kept already (a journal added twice) is kept once.
-  const bool fresh = written && insert.numRowsAffected() == 1;
-  const QVariant id = insert.lastInsertId();
-  insert.finish();
-
-  QSqlQuery record(db);
-  record.prepare(QStringLiteral(
-      "INSERT INTO records (event_id, direction, number, text) VALUES (?, ?, ?, ?)"));
-  const auto writeRecords = [&](const std::vector<std::string>& records, const char* direction) {
-    for (size_t n = 0; written && n < records.size(); ++n) {
-      record.bindValue(0, id);
-      record.bindValue(1, QString::fromLatin1(direction));
-      record.bindValue(2, static_cast<int>(n + 1));
-      record.bindValue(3, UnitText(records[n]));
-      if (!(written = record.exec())) error = record.lastError();
-    }
-  };
-  if (fresh) {
-    writeRecords(event.received, "received");
-    writeRecords(event.sent, "sent");
-  }
-  record.finish();
-
+  bool fresh = false;
+  if (written)
+    written = EventWriter(db).Insert(PendingRowOf(event, stored), EventSource::Here, fresh, error);
   if (written && !(written = db.commit())) error = db.lastError();
   if (written) return WriteResult::Written;
   db.rollback();
@@ -559,6 +548,18 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
   };
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   QSqlError error;
+  // An earlier release's events counted in their units first, in half the
+  // step at most, each slice a transaction of its own.
+  {
+    const auto half = std::chrono::steady_clock::now() + budget / 2;
+    const QueryBudget step(deadline_, left());
+    if (!BuildUnitSummary(db, half, progress.unitsCounted, error) && IsDamage(error)) {
+      progress.damaged = true;
+      StartAfresh();
+      return progress;
+    }
+    error = QSqlError();
+  }
   long long next = 0;
   {
     const QueryBudget step(deadline_, left());
@@ -612,15 +613,7 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
       next = 0;
       break;
     }
-    QSqlQuery records(db);
-    records.prepare(QStringLiteral(
-        "SELECT count(*), sum(length(text)) FROM records WHERE event_id > ? AND event_id <= ?"));
-    records.addBindValue(next);
-    records.addBindValue(last);
-    if (!records.exec() || !records.next()) {
-      error = records.lastError();
-      break;
-    }
+    if (!ReadThroughRecords(db, next, last, error)) break;
     next = last;
   }
   progress.checkedUpTo = next;
@@ -670,7 +663,7 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   const QueryBudget budget(deadline_, allowed);
   readBudget_ = allowed;
   QSqlQuery query(db);
-  if (const QSqlError error = SelectEvents(query, filter, std::nullopt, 0); error.isValid()) {
+  if (const QSqlError error = SelectEvents(db, query, filter, std::nullopt, 0); error.isValid()) {
     Fail(ReadFailure(error));
     return events;
   }
@@ -685,24 +678,21 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
   }
   query.finish();
 
-  // Every record in one pass, in the order of the records' key, rather than
-  // one query an event: a whole history is read in one walk of the table.
-  QSqlQuery records(db);
-  records.setForwardOnly(true);
-  if (!records.exec(QStringLiteral(
-          "SELECT event_id, direction, text FROM records ORDER BY event_id, direction, number"))) {
-    Fail(ReadFailure(records.lastError()));
-    return events;
-  }
-  while (records.next()) {
-    const auto found = at.find(records.value(0).toLongLong());
-    if (found == at.end()) continue;
-    DeviceEvent& event = events[found->second].event;
-    (records.value(1).toString() == QLatin1String("sent") ? event.sent : event.received)
-        .push_back(FromQ(records.value(2)));
-  }
-  if (records.lastError().isValid()) {
-    Fail(ReadFailure(records.lastError()));
+  // Every record in one pass, rather than one query an event: a whole
+  // history is read in one walk of each table.
+  QSqlError error;
+  const bool read = ReadAllEventRecords(
+      db,
+      [&](long long id, std::vector<std::string>&& sent, std::vector<std::string>&& received) {
+        const auto found = at.find(id);
+        if (found == at.end()) return;
+        DeviceEvent& event = events[found->second].event;
+        event.sent = std::move(sent);
+        event.received = std::move(received);
+      },
+      error);
+  if (!read) {
+    Fail(ReadFailure(error));
     return events;
   }
   lastReadWhole_ = true;
@@ -719,7 +709,7 @@ EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optiona
   readBudget_ = kReadBudget;
   QSqlQuery query(db);
   // One more than asked tells whether there are more.
-  if (const QSqlError error = SelectEvents(query, filter, after, size + 1); error.isValid()) {
+  if (const QSqlError error = SelectEvents(db, query, filter, after, size + 1); error.isValid()) {
     Fail(ReadFailure(error));
     return page;
   }
@@ -744,19 +734,10 @@ bool HistoryStore::LoadRecords(StoredEvent& stored) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kReadBudget);
   readBudget_ = kReadBudget;
-  QSqlQuery records(db);
-  records.setForwardOnly(true);
-  records.prepare(QStringLiteral(
-      "SELECT direction, text FROM records WHERE event_id = ? ORDER BY direction, number"));
-  records.addBindValue(stored.id);
   std::vector<std::string> sent, received;
-  if (records.exec()) {
-    while (records.next())
-      (records.value(0).toString() == QLatin1String("sent") ? sent : received)
-          .push_back(FromQ(records.value(1)));
-  }
-  if (records.lastError().isValid()) {
-    Fail(ReadFailure(records.lastError()));
+  QSqlError error;
+  if (!ReadEventRecords(db, stored.id, sent, received, error)) {
+    Fail(ReadFailure(error));
     return false;
   }
   stored.event.sent = std::move(sent);

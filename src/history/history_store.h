@@ -86,7 +86,7 @@ StoredEvent StoredEventFromRow(const QSqlQuery& query);
 class HistoryStore : public HistorySink {
  public:
   static constexpr const char* kFileName = "dialset-history.sqlite";
-  static constexpr int kSchemaVersion = 4;
+  static constexpr int kSchemaVersion = 5;
   // Time allowed to one reading of the events.
   static constexpr std::chrono::milliseconds kReadBudget{2000};
   // Reading every event (Events()) is given kReadBudget for each this many.
@@ -109,6 +109,7 @@ class HistoryStore : public HistorySink {
     bool whole = false;         // this step ended a pass over the whole file
     bool damaged = false;       // damage was found: the file was moved aside
     long long checkedUpTo = 0;  // the next step takes up after this event
+    bool unitsCounted = false;  // every event is counted in its unit's row
   };
   // Time one step of the check takes at most, on a thread or after a command.
   static constexpr std::chrono::milliseconds kCheckStep{2000};

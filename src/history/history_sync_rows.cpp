@@ -6,6 +6,8 @@
 #include <QVariant>
 
 #include "history/event_configuration.h"
+#include "history/event_insert.h"
+#include "history/event_records.h"
 #include "history/event_words.h"
 #include "history/unit_text.h"
 #include "model/technician.h"
@@ -159,17 +161,12 @@ bool WaitingRows(QSqlDatabase& db, long long afterId, int limit, std::vector<Syn
   if (query.lastError().isValid()) return Failed(query, error);
   query.finish();
 
-  QSqlQuery records(db);
-  records.setForwardOnly(true);
-  records.prepare(QStringLiteral(
-      "SELECT direction, text FROM records WHERE event_id = ? ORDER BY direction, number"));
   for (size_t i = 0; i < rows.size(); ++i) {
-    records.bindValue(0, ids[i]);
-    if (!records.exec()) return Failed(records, error);
-    while (records.next())
-      (Utf8(records.value(0)) == "sent" ? rows[i].sent : rows[i].received)
-          .push_back(Bytes(records.value(1)));
-    if (records.lastError().isValid()) return Failed(records, error);
+    QSqlError failure;
+    if (!ReadEventRecords(db, ids[i], rows[i].sent, rows[i].received, failure)) {
+      error = failure.text().toStdString();
+      return false;
+    }
   }
   return true;
 }
@@ -214,59 +211,15 @@ bool MissingUuids(QSqlDatabase& db, const std::vector<std::string>& uuids,
 bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
                   std::string& error) {
   kept = 0;
-  QSqlQuery insert(db);
-  insert.prepare(QStringLiteral(
-      "INSERT OR IGNORE INTO events (time_utc, time_local, command, port, port_target,"
-      " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages, uuid,"
-      " pc, technician, plan_uuid, plan_row, sent_by, arrived_utc, origin, synced)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'team', 1)"));
-  QSqlQuery record(db);
-  record.prepare(QStringLiteral(
-      "INSERT INTO records (event_id, direction, number, text) VALUES (?, ?, ?, ?)"));
+  EventWriter writer(db);
   for (const SyncRow& row : rows) {
-    // Facility, room and serial are what the records say, as for an event
-    // made here, whatever the server's copies say.
-    DeviceEvent event;
-    event.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
-    event.received = row.received;
-    event.sent = row.sent;
-    event.sentCount = row.sentCount;
-    const UnitConfiguration unit = ConfigurationOf(event);
-    const QVariant values[] = {UnitText(row.timeUtc),
-                               UnitText(row.timeLocal),
-                               QString::fromStdString(row.command),
-                               row.port,
-                               QString::fromStdString(row.portTarget),
-                               UnitText(row.unitVersion),
-                               UnitText(unit.FacilityName),
-                               UnitText(unit.RoomNr),
-                               UnitText(unit.SerialNr),
-                               row.sentCount,
-                               QString::fromStdString(row.outcome),
-                               UnitText(row.outcomeText),
-                               UnitText(row.messages),
-                               UnitText(row.uuid),
-                               QString::fromStdString(row.pc),
-                               QString::fromStdString(row.technician),
-                               UnitText(row.planUuid),
-                               row.planRow,
-                               QString::fromStdString(row.sentBy),
-                               UnitText(row.arrivedUtc)};
-    for (int i = 0; i < static_cast<int>(std::size(values)); ++i) insert.bindValue(i, values[i]);
-    if (!insert.exec()) return Failed(insert, error);
-    if (insert.numRowsAffected() != 1) continue;  // the file has it already
-    const QVariant id = insert.lastInsertId();
-    ++kept;
-    for (const auto& [records, direction] :
-         {std::pair{&row.received, "received"}, std::pair{&row.sent, "sent"}}) {
-      for (size_t n = 0; n < records->size(); ++n) {
-        record.bindValue(0, id);
-        record.bindValue(1, QString::fromLatin1(direction));
-        record.bindValue(2, static_cast<int>(n + 1));
-        record.bindValue(3, UnitText((*records)[n]));
-        if (!record.exec()) return Failed(record, error);
-      }
+    bool fresh = false;
+    QSqlError failure;
+    if (!writer.Insert(row, EventSource::Team, fresh, failure)) {
+      error = failure.text().toStdString();
+      return false;
     }
+    kept += fresh ? 1 : 0;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "history/event_records.h"
 #include "history/event_words.h"
 #include "history/unit_text.h"
 #include "plan/plan_identity.h"
@@ -188,19 +189,10 @@ namespace {
 // The records of one event, as sent and as received.
 bool EventRecords(QSqlDatabase& db, long long eventId, std::vector<std::string>& sent,
                   std::vector<std::string>& received, std::string& error) {
-  QSqlQuery records(db);
-  records.setForwardOnly(true);
-  records.prepare(QStringLiteral(
-      "SELECT direction, text FROM records WHERE event_id = ? ORDER BY direction, number"));
-  records.addBindValue(eventId);
-  if (!records.exec()) return Fails(records, error);
-  sent.clear();
-  received.clear();
-  while (records.next())
-    (records.value(0).toString() == QLatin1String("sent") ? sent : received)
-        .push_back(FromQ(records.value(1)));
-  if (records.lastError().isValid()) return Fails(records, error);
-  return true;
+  QSqlError failure;
+  if (ReadEventRecords(db, eventId, sent, received, failure)) return true;
+  error = failure.text().toStdString();
+  return false;
 }
 
 // What the events prove that a row's state does not show.

@@ -36,24 +36,13 @@ class HistoryPagesTest : public HistoryTest {
   // An event another PC made, as a sync keeps it.
   void TeamEvent(const std::string& uuid, const std::string& pc, const std::string& technician,
                  const std::string& timeUtc) {
-    History().InTransaction(
-        "keep a team event", std::chrono::seconds(5), [&](QSqlDatabase& db, std::string& error) {
-          QSqlQuery insert(db);
-          insert.prepare(
-              QStringLiteral("INSERT INTO events (time_utc, time_local, command, port,"
-                             " port_target, unit_version, facility, room, serial,"
-                             " sent_count, outcome, outcome_text, messages, uuid, pc,"
-                             " technician, origin, synced) VALUES (?, ?, 'READ', 1, '',"
-                             " '', 'Oak', '9', 'T1', 0, 'read', '', '', ?, ?, ?, 'team', 1)"));
-          insert.addBindValue(QString::fromStdString(timeUtc));
-          insert.addBindValue(QString::fromStdString(timeUtc));
-          insert.addBindValue(QString::fromStdString(uuid));
-          insert.addBindValue(QString::fromStdString(pc));
-          insert.addBindValue(QString::fromStdString(technician));
-          if (insert.exec()) return true;
-          error = insert.lastError().text().toStdString();
-          return false;
-        });
+    // A READ of the unit Oak, room 9, serial T1, kept as a sync keeps it.
+    UnitConfiguration oak = GreenAreaDefaults({2026, 1, 1});
+    oak.FacilityName = "Oak";
+    oak.RoomNr = "9";
+    oak.SerialNr = "T1";
+    KeepTeamEvent(uuid, DeviceCommandKind::Read, Packed(oak), timeUtc, timeUtc, "oak", pc,
+                  technician);
   }
 
   std::unique_ptr<HistoryWindow> Open(bool team) {
