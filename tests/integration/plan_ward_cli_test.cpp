@@ -351,3 +351,43 @@ TEST_F(PlanWardCli, ANewRunOfTheWardLeavesTheFirstRunAndItsReportAsTheyWere) {
 
 }  // namespace
 }  // namespace dialset::test
+
+namespace dialset::test {
+namespace {
+
+// A ward begun by the release before the history kept its records compactly
+// (its file, plan and template kept as that release left them): after the
+// upgrade its rooms are as they were, every event is listed, and a room
+// stored now is kept beside them.
+TEST_F(PlanWardCli, AWardOfTheReleaseBeforeGoesOnInTheUpgradedHistory) {
+  if (IsSkipped()) return;
+  const fs::path data = DIALSET_TEST_DATA;
+  for (const auto& [from, to] : {std::pair{"history-schema4.sqlite", "dialset-history.sqlite"},
+                                 std::pair{"history-schema4-ward.csv", "ward.csv"},
+                                 std::pair{"history-schema4-template.json", "unit.json"}})
+    fs::copy_file(data / from, folder_ / to);
+
+  const CliResult listed = Run({"history", "list"});
+  ASSERT_EQ(listed.exitCode, 0) << Describe(listed);
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 42) << listed.out;
+
+  const CliResult status = Run({"plan", "status", "ward.csv", "--template", "unit.json"});
+  EXPECT_NE(status.out.find("room 201\tserial SN-0201\tverified"), std::string::npos)
+      << Describe(status);
+  EXPECT_NE(status.out.find("room 202\tserial \twaiting"), std::string::npos) << Describe(status);
+  EXPECT_NE(status.err.find("1 of 2 rooms verified"), std::string::npos) << Describe(status);
+
+  // Room 202 keeps the serial number of the unit on the line.
+  StartDialsim();
+  const CliResult stored =
+      Run({"store", "--port", "COM1", "--plan", "ward.csv", "--template", "unit.json"});
+  ASSERT_EQ(stored.exitCode, 0) << Describe(stored);
+  EXPECT_NE(stored.out.find("room 202"), std::string::npos) << Describe(stored);
+  const CliResult after = Run({"plan", "status", "ward.csv", "--template", "unit.json"});
+  EXPECT_NE(after.err.find("2 of 2 rooms verified"), std::string::npos) << Describe(after);
+  const CliResult relisted = Run({"history", "list"});
+  EXPECT_EQ(std::count(relisted.out.begin(), relisted.out.end(), '\n'), 42 + 1) << relisted.out;
+}
+
+}  // namespace
+}  // namespace dialset::test

@@ -74,11 +74,11 @@ class PlanLedgerTest : public HistoryTest {
                           (planUuid.empty() ? std::string("plan_uuid") : "'" + planUuid + "'") +
                           ", " + columns.substr(0, columns.rfind(',')) + ", " +
                           std::to_string(planRow) + " FROM events WHERE uuid = '" + uuid + "'",
-                      "INSERT INTO records (event_id, direction, number, text) SELECT"
-                      " (SELECT id FROM events WHERE uuid = '" +
+                      "INSERT INTO event_records (event_id, sent, received, received_as_sent)"
+                      " SELECT (SELECT id FROM events WHERE uuid = '" +
                           copy +
-                          "'), direction, number, text FROM records WHERE event_id ="
-                          " (SELECT id FROM events WHERE uuid = '" +
+                          "'), sent, received, received_as_sent FROM event_records WHERE"
+                          " event_id = (SELECT id FROM events WHERE uuid = '" +
                           uuid + "')"}),
               "");
     return copy;

@@ -193,7 +193,7 @@ TEST_F(PlanLedgerTest, AGenuineStoreOfAnotherPcVerifiesItsRoom) {
       StoreTagged(3, RowConfiguration(plan, *FindRow(plan, 3), kToday, "UNIT-4"));
   const std::string arrived = CopyEvent(theirs, 3, "2099-01-01T00:00:00Z");
   Connection(DbFile()).Run(
-      {"DELETE FROM records WHERE event_id = (SELECT id FROM events WHERE"
+      {"DELETE FROM event_records WHERE event_id = (SELECT id FROM events WHERE"
        " uuid = '" +
            theirs + "')",
        "DELETE FROM events WHERE uuid = '" + theirs + "'"});
