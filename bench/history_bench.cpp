@@ -11,7 +11,9 @@
 //  4. reading every event with its records (what the CSV export reads).
 // The window is offscreen unless QT_QPA_PLATFORM says otherwise. It prints
 // figures only.
+//  5. a STORE's history write (24 records sent and read back), on an open file.
 // Usage: history_bench [events (100000)] [runs (5)] [FOLDER to keep the file in]
+//        [units (events / 20)]
 #include <unistd.h>
 
 #include <QApplication>
@@ -30,6 +32,8 @@
 #include "history/fleet_window.h"
 #include "history/history_window.h"
 #include "history_generator.h"
+#include "model/defaults.h"
+#include "model/parameter_list.h"
 #include "support/recording_screen.h"
 #include "window/area_commands.h"
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
   const int events = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const bool keep = argc > 3;
+  const int units = argc > 4 ? std::max(1, std::atoi(argv[4])) : std::max(1, events / 20);
   const fs::path folder =
       keep ? fs::path(argv[3])
            : fs::temp_directory_path() / ("dialset_bench_history_" + std::to_string(getpid()));
@@ -80,7 +85,10 @@ int main(int argc, char** argv) {
   if (!fs::exists(file)) {
     QElapsedTimer timer;
     timer.start();
-    made = GenerateHistory(folder, {events});
+    HistoryShape shape;
+    shape.events = events;
+    shape.units = units;
+    made = GenerateHistory(folder, shape);
     if (!made.problem.empty()) {
       std::fprintf(stderr, "history_bench: %s\n", made.problem.c_str());
       return 1;
@@ -89,7 +97,7 @@ int main(int argc, char** argv) {
                 Milliseconds(timer) / 1000.0, static_cast<double>(fs::file_size(file)) / 1e6);
   } else {
     // A kept file: its units are numbered as the generator numbers them.
-    for (int u = 0; u < std::max(1, events / 20); ++u)
+    for (int u = 0; u < units; ++u)
       made.serials.push_back("SN" + std::to_string(100000 + u));
     std::printf("Using the history in %s\n", folder.c_str());
   }
@@ -122,6 +130,31 @@ int main(int argc, char** argv) {
   std::printf(
       "  a program's first write: %.1f ms; the file read through: %.1f ms in %d steps%s%s\n",
       firstWriteMs, aheadMs, steps, aheadProblem.empty() ? "" : ", ", aheadProblem.c_str());
+
+  // A STORE's write, as each command's: its own transaction on the open file.
+  std::vector<double> storeWrites;
+  {
+    HistoryStore writer(folder);
+    UnitConfiguration stored = GreenAreaDefaults({2026, 12, 14});
+    stored.SerialNr = made.serials.front();
+    ParameterList list;
+    PackParameterList(stored, list);
+    DeviceEvent event;
+    event.command = DeviceCommandKind::Store;
+    event.port = 1;
+    for (int n = 1; n <= kRecordCount; ++n) event.sent.push_back(list[n]);
+    event.received = event.sent;
+    event.sentCount = kRecordCount;
+    event.outcome = EventOutcome::Verified;
+    for (int write = 0; write < 1 + runs; ++write) {
+      event.endedAt = std::chrono::system_clock::now();
+      QElapsedTimer timer;
+      timer.start();
+      writer.Record(event);
+      // The first opens the file: a program's first write is measured above.
+      if (write > 0) storeWrites.push_back(Milliseconds(timer));
+    }
+  }
 
   test::RecordingScreen screen;
   std::vector<double> firstOpen, laterOpen, filter, fleet, everything;
@@ -174,11 +207,13 @@ int main(int argc, char** argv) {
       "no whole-file read before it");
   Row(("history file read through for damage, in steps of 2 s at most (" + n + ")").c_str(),
       {aheadMs}, "off the commands' path");
+  Row(("a STORE's history write, the file open (" + n + ")").c_str(), storeWrites,
+      "under 20 ms");
   Row(("history window: first rows, first open in a program (" + n + ")").c_str(), firstOpen,
       "under 300 ms");
   Row(("history window: first rows, opened again (" + n + ")").c_str(), laterOpen, "under 300 ms");
   Row(("history window: filter by serial number (" + n + ")").c_str(), filter, "under 100 ms");
-  Row(("fleet view (Units…): table shown (" + n + ")").c_str(), fleet, "reasonable");
+  Row(("fleet view (Units…): table shown (" + n + ")").c_str(), fleet, "under 300 ms");
   Row(("every event with its records, as the CSV export reads (" + n + ")").c_str(), everything,
       "");
   if (!keep) fs::remove_all(folder);

@@ -290,3 +290,54 @@ TEST_F(SyncTest, ARefusedServerFileShowsAsRefusedInTheStatus) {
 
 }  // namespace
 }  // namespace dialset::test
+
+namespace dialset::test {
+namespace {
+
+// A PC keeps a verified STORE's read-back once, but the server gets, and a
+// PC of the release before reads, the event as that release sends it: 24
+// records sent and 24 read back. An event sent as the release before sends
+// it (a verified STORE with both lists) is taken and kept the compact way.
+TEST_F(SyncTest, ThePcOfTheReleaseBeforeAndThisOneSeeTheSameEventsOnTheServer) {
+  const auto pc = NamedPc("new");
+  DeviceEvent verified = TeamEvent(1);
+  verified.received = verified.sent;
+  {
+    HistoryStore store(pc);
+    store.Record(verified);
+    ASSERT_FALSE(store.LastRecordedUuid().empty()) << store.Problem();
+  }
+  auto admin = Admin();
+  const std::string before = "0a0b0c0d-0000-4000-8000-00000000beef";
+  ASSERT_TRUE(admin->Exec(ServerEventInsert(
+                before, {{"command", "'STORE'"},
+                         {"outcome", "'verified'"},
+                         {"sent_count", "24"},
+                         {"received", "array_fill('\\x53e9'::bytea, ARRAY[24])"},
+                         {"sent", "array_fill('\\x53e9'::bytea, ARRAY[24])"}})));
+
+  const SyncReport sync = SyncOnce(pc, Place(), 30s);
+  ASSERT_EQ(sync.result, SyncResult::Done) << sync.why;
+  EXPECT_EQ(sync.sent, 1);
+  EXPECT_EQ(sync.taken, 1);
+
+  EXPECT_EQ(admin->One("SELECT array_length(received, 1) || '/' || array_length(sent, 1) || '/' ||"
+                       " (received = sent) FROM dialset.events WHERE uuid <> '" +
+                       before + "'"),
+            "24/24/true");
+  std::string sentBytes;
+  for (const std::string& record : verified.sent) sentBytes += record;
+  EXPECT_EQ(admin->One("SELECT encode(string_agg(r, ''::bytea ORDER BY o), 'hex') FROM"
+                       " (SELECT received FROM dialset.events WHERE uuid <> '" +
+                       before + "') e, unnest(e.received) WITH ORDINALITY AS u(r, o)"),
+            QByteArray::fromStdString(sentBytes).toHex().toStdString());
+
+  const auto events = ByUuid(EventsIn(pc));
+  ASSERT_EQ(events.count(before), 1u);
+  const DeviceEvent& taken = events.at(before).event;
+  EXPECT_EQ(taken.received, std::vector<std::string>(24, "S\xE9"));
+  EXPECT_EQ(taken.sent, taken.received);
+}
+
+}  // namespace
+}  // namespace dialset::test
