@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
                 Milliseconds(timer) / 1000.0, static_cast<double>(fs::file_size(file)) / 1e6);
   } else {
     // A kept file: its units are numbered as the generator numbers them.
-    for (int u = 0; u < units; ++u)
-      made.serials.push_back("SN" + std::to_string(100000 + u));
+    for (int u = 0; u < units; ++u) made.serials.push_back("SN" + std::to_string(100000 + u));
     std::printf("Using the history in %s\n", folder.c_str());
   }
 
@@ -207,8 +206,7 @@ int main(int argc, char** argv) {
       "no whole-file read before it");
   Row(("history file read through for damage, in steps of 2 s at most (" + n + ")").c_str(),
       {aheadMs}, "off the commands' path");
-  Row(("a STORE's history write, the file open (" + n + ")").c_str(), storeWrites,
-      "under 20 ms");
+  Row(("a STORE's history write, the file open (" + n + ")").c_str(), storeWrites, "under 20 ms");
   Row(("history window: first rows, first open in a program (" + n + ")").c_str(), firstOpen,
       "under 300 ms");
   Row(("history window: first rows, opened again (" + n + ")").c_str(), laterOpen, "under 300 ms");

@@ -48,6 +48,12 @@ std::string FromQ(const QVariant& value) {
 // thousands of units needs, far less than a technician waits for a window.
 constexpr std::chrono::milliseconds kCheckBudget{5000};
 constexpr std::chrono::milliseconds kWriteBudget{5000};
+// How long a command's event waits for another connection that holds the
+// file before it goes to the journal instead: a command never waits for the
+// team's sync.
+constexpr int kWriteWaitMs = 200;
+// How long the other statements wait for a connection that holds the file.
+constexpr int kOtherWaitMs = 5000;
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string joined;
@@ -69,6 +75,13 @@ std::vector<std::string> Split(const std::string& joined) {
 bool IsDamage(const QSqlError& error) {
   const int code = error.nativeErrorCode().toInt() & 0xff;
   return code == 11 || code == 26;
+}
+
+// Another connection holds the file (the team's sync keeping a batch,
+// another program's write): SQLITE_BUSY or SQLITE_LOCKED.
+bool IsBusy(const QSqlError& error) {
+  const int code = error.nativeErrorCode().toInt() & 0xff;
+  return code == 5 || code == 6;
 }
 
 std::string Describe(const QSqlError& error) {
@@ -442,6 +455,8 @@ bool HistoryStore::MoveAside(const std::string& why) {
 HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const StoredEvent& stored) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kWriteBudget);
+  QSqlQuery wait(db);
+  wait.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWriteWaitMs));
   QSqlError error;
   bool written = db.transaction();
   if (!written) error = db.lastError();
@@ -450,8 +465,10 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const St
   if (written)
     written = EventWriter(db).Insert(PendingRowOf(event, stored), EventSource::Here, fresh, error);
   if (written && !(written = db.commit())) error = db.lastError();
+  if (!written) db.rollback();
+  wait.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kOtherWaitMs));
   if (written) return WriteResult::Written;
-  db.rollback();
+  if (IsBusy(error)) return WriteResult::Busy;
   Fail("cannot write to " + File().string() + ": " +
        (IsInterruption(error) ? "the write took too long and was stopped" : Describe(error)));
   return IsDamage(error) ? WriteResult::Damaged : WriteResult::Failed;
@@ -464,6 +481,8 @@ void HistoryStore::Record(const DeviceEvent& event) {
   stored.pc = PcName();
   stored.technician = ReadTechnicianName(folder_);
   WriteResult result = WriteResult::Failed;
+  // Events that waited for the file while it was held go first.
+  if (open_) AddPendingEvents();
   if (Open()) {
     result = Write(event, stored);
     // A file that went bad since it was opened is moved aside like one
@@ -476,6 +495,16 @@ void HistoryStore::Record(const DeviceEvent& event) {
     Succeed();
     return;
   }
+  // The file is held by another connection for now: the event waits in the
+  // journal, added by the next opening of the file (the sync's, after this
+  // command) or this store's next write. Nothing has gone wrong.
+  if (result == WriteResult::Busy && !AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
+    lastRecordedUuid_ = stored.uuid;
+    pendingTaken_ = false;
+    return;
+  }
+  if (result == WriteResult::Busy)
+    Fail("cannot write to " + File().string() + ": another program holds it");
   // Kept beside the file until a later opening can add it.
   if (const auto why = AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
     Fail(failure_ + "; the event could not be kept aside either: " + *why);
@@ -522,6 +551,7 @@ void HistoryStore::AddPendingEvents() {
     EventOfPendingRow(row, event, stored);
     if (Write(event, stored) != WriteResult::Written) {
       GiveBackPendingEvents(folder_, pending);
+      pendingTaken_ = false;  // tried again at the next write
       return;
     }
   }

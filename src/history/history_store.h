@@ -169,7 +169,7 @@ class HistoryStore : public HistorySink {
   Found Prepare(std::string& why);
   void Close();
   bool MoveAside(const std::string& why);
-  enum class WriteResult { Written, Failed, Damaged };
+  enum class WriteResult { Written, Failed, Damaged, Busy };
   // Writes the event as `stored` stamps it (its UUID, times, PC, technician).
   WriteResult Write(const DeviceEvent& event, const StoredEvent& stored);
   void RememberWritten(const DeviceEvent& event, const StoredEvent& stored);

@@ -268,21 +268,34 @@ class Sync {
     if (id != "?") refusals_.push_back({id, login, reason, std::string(kProgramVersion), NowUtc()});
   }
 
-  // Keeps what was taken (and the refusals so far) in the local file.
+  // Keeps what was taken (and the refusals so far) in the local file, a
+  // few events a transaction, so that a command's event written meanwhile
+  // never waits long for the file; the cursor moves with the last of them.
+  // A sync stopped in between takes the rest again next time (an event
+  // kept twice is kept once, by its UUID).
   bool KeepLocally(const std::vector<SyncRow>& rows, const SyncStateRow* next) {
-    int kept = 0;
-    std::vector<std::string> uuids;
-    for (const SyncRow& row : rows) uuids.push_back(row.uuid);
-    const bool done = local_.InTransaction(
-        "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-          return KeepTeamRows(db, rows, kept, error) &&
-                 ForgetRefused(db, place_.connection, uuids, error) &&
-                 KeepRefused(db, place_.connection, refusals_, error) &&
-                 (!next || WriteSyncState(db, *next, error));
-        });
-    if (!done) return false;
+    constexpr size_t kEventsATransaction = 50;
+    size_t from = 0;
+    do {
+      const size_t to = std::min(rows.size(), from + kEventsATransaction);
+      const std::vector<SyncRow> some(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                      rows.begin() + static_cast<std::ptrdiff_t>(to));
+      const bool last = to == rows.size();
+      int kept = 0;
+      std::vector<std::string> uuids;
+      for (const SyncRow& row : some) uuids.push_back(row.uuid);
+      const bool done = local_.InTransaction(
+          "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
+            return KeepTeamRows(db, some, kept, error) &&
+                   ForgetRefused(db, place_.connection, uuids, error) &&
+                   (!last || KeepRefused(db, place_.connection, refusals_, error)) &&
+                   (!last || !next || WriteSyncState(db, *next, error));
+          });
+      if (!done) return false;
+      taken_ += kept;
+      from = to;
+    } while (from < rows.size());
     refusals_.clear();
-    taken_ += kept;
     return true;
   }
 

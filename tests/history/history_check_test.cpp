@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "history/history_fixture.h"
 #include "history/pending_events.h"
@@ -201,6 +202,37 @@ TEST_F(HistoryCheckTest, AnEventNoWriteCouldKeepWaitsBesideTheFileAndIsAddedAtTh
   // Kept twice (two programs gave it back), it is added once.
   std::ofstream(Pending(), std::ios::binary) << sentBefore << sentBefore;
   EXPECT_EQ(EventsOnDisk().size(), 1u);
+}
+
+// Another connection holds the file for a write (the team's sync keeping
+// a batch of the team's events): a command's event does not wait for it. It
+// goes to the journal, with nothing told as wrong, and is in the file after
+// the store's next write; so is the next command's.
+TEST_F(HistoryCheckTest, ACommandsEventNeverWaitsForAnotherWriteToTheFile) {
+  Read();  // the file made, the store open
+  const size_t before = EventsOnDisk().size();
+  {
+    Connection sync(DbFile());
+    ASSERT_EQ(sync.Run({"BEGIN IMMEDIATE",
+                        "INSERT INTO sync_state VALUES ('s', '', '', '', '', '', 0, '')"}),
+              "");
+    Store();
+    EXPECT_FALSE(History().LastRecordedUuid().empty());
+    EXPECT_EQ(History().Problem(), "");
+    EXPECT_TRUE(fs::is_regular_file(Pending())) << "the event waits beside the file";
+    ASSERT_EQ(sync.Run({"COMMIT"}), "");
+  }
+  const std::string held = History().LastRecordedUuid();
+  Read();
+  const std::string next = History().LastRecordedUuid();
+  EXPECT_EQ(History().Problem(), "");
+  EXPECT_FALSE(fs::exists(Pending()));
+  const auto events = EventsOnDisk();
+  ASSERT_EQ(events.size(), before + 2);
+  std::set<std::string> uuids;
+  for (const StoredEvent& e : events) uuids.insert(e.uuid);
+  EXPECT_EQ(uuids.count(held), 1u);
+  EXPECT_EQ(uuids.count(next), 1u);
 }
 
 TEST_F(HistoryCheckTest, TheJournalIsADoorLikeAnyFile) {

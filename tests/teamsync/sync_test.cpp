@@ -309,12 +309,12 @@ TEST_F(SyncTest, ThePcOfTheReleaseBeforeAndThisOneSeeTheSameEventsOnTheServer) {
   }
   auto admin = Admin();
   const std::string before = "0a0b0c0d-0000-4000-8000-00000000beef";
-  ASSERT_TRUE(admin->Exec(ServerEventInsert(
-                before, {{"command", "'STORE'"},
-                         {"outcome", "'verified'"},
-                         {"sent_count", "24"},
-                         {"received", "array_fill('\\x53e9'::bytea, ARRAY[24])"},
-                         {"sent", "array_fill('\\x53e9'::bytea, ARRAY[24])"}})));
+  ASSERT_TRUE(admin->Exec(
+      ServerEventInsert(before, {{"command", "'STORE'"},
+                                 {"outcome", "'verified'"},
+                                 {"sent_count", "24"},
+                                 {"received", "array_fill('\\x53e9'::bytea, ARRAY[24])"},
+                                 {"sent", "array_fill('\\x53e9'::bytea, ARRAY[24])"}})));
 
   const SyncReport sync = SyncOnce(pc, Place(), 30s);
   ASSERT_EQ(sync.result, SyncResult::Done) << sync.why;
