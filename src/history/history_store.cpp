@@ -558,12 +558,36 @@ void HistoryStore::AddPendingEvents() {
   ForgetPendingEvents(pending);
 }
 
+HistoryStore::Counting HistoryStore::CountSomeUnits(std::chrono::steady_clock::time_point until) {
+  if (!Open()) return Counting::Unfinished;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  // Each slice is a transaction of its own, each statement under the budget.
+  const QueryBudget step(deadline_, std::max(std::chrono::milliseconds(1),
+                                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 until - std::chrono::steady_clock::now())));
+  bool complete = false;
+  QSqlError error;
+  if (BuildUnitSummary(db, until, complete, error))
+    return complete ? Counting::Done : Counting::Unfinished;
+  if (!IsDamage(error)) return Counting::Unfinished;
+  StartAfresh();
+  return Counting::Damaged;
+}
+
+bool HistoryStore::CountUnits(std::chrono::milliseconds budget) {
+  return CountSomeUnits(std::chrono::steady_clock::now() + budget) == Counting::Done;
+}
+
 std::string HistoryStore::CheckAhead(const std::filesystem::path& folder) {
   HistoryStore ahead(folder);
   std::error_code error;
   // A history not made yet is made on first use, not here.
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(ahead.File(), error)))
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(ahead.File(), error))) {
+    // An earlier release's events counted in their units at once, off the
+    // window's thread, so that Units... and the filters soon read the units.
+    ahead.CountUnits(kCountAhead);
     ahead.CheckSomeMore(kCheckStep);
+  }
   return ahead.Problem();
 }
 
@@ -579,16 +603,16 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   QSqlError error;
   // An earlier release's events counted in their units first, in half the
-  // step at most, each slice a transaction of its own.
-  {
-    const auto half = std::chrono::steady_clock::now() + budget / 2;
-    const QueryBudget step(deadline_, left());
-    if (!BuildUnitSummary(db, half, progress.unitsCounted, error) && IsDamage(error)) {
+  // step at most.
+  switch (CountSomeUnits(std::chrono::steady_clock::now() + budget / 2)) {
+    case Counting::Done:
+      progress.unitsCounted = true;
+      break;
+    case Counting::Damaged:
       progress.damaged = true;
-      StartAfresh();
       return progress;
-    }
-    error = QSqlError();
+    case Counting::Unfinished:
+      break;
   }
   long long next = 0;
   {

@@ -120,6 +120,13 @@ class HistoryStore : public HistorySink {
   // are written to the new one.
   CheckProgress CheckSomeMore(std::chrono::milliseconds budget);
 
+  // Counts the events of an earlier release's file in their units' rows
+  // (a new file's are counted as they are written), for at most `budget`,
+  // in short transactions; true once every event is counted.
+  bool CountUnits(std::chrono::milliseconds budget);
+  // How long the thread beside the window may count them at the start.
+  static constexpr std::chrono::milliseconds kCountAhead{20000};
+
   // Keeps the event with a new UUID, this PC's name and the technician's
   // name kept in the folder.
   void Record(const DeviceEvent& event) override;
@@ -170,6 +177,8 @@ class HistoryStore : public HistorySink {
   void Close();
   bool MoveAside(const std::string& why);
   enum class WriteResult { Written, Failed, Damaged, Busy };
+  enum class Counting { Done, Unfinished, Damaged };
+  Counting CountSomeUnits(std::chrono::steady_clock::time_point until);
   // Writes the event as `stored` stamps it (its UUID, times, PC, technician).
   WriteResult Write(const DeviceEvent& event, const StoredEvent& stored);
   void RememberWritten(const DeviceEvent& event, const StoredEvent& stored);
