@@ -5,7 +5,7 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]   each target SECONDS long (default 60);
 #                                          targets: palette_record unpack_records protocol
-#                                          config_json plan_file
+#                                          config_json plan_file kept_records
 #   tools/fuzz.sh --write-seeds            rewrites the seed corpora in tests/fuzz/corpus
 #
 # FUZZ_BUILD_DIR  the clang build (default build-fuzz)
@@ -22,10 +22,10 @@ cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 work=${FUZZ_WORK_DIR:-/tmp/dialset-fuzz}
 jobs=${FUZZ_JOBS:-1}
-all_targets=(palette_record unpack_records protocol config_json plan_file)
+all_targets=(palette_record unpack_records protocol config_json plan_file kept_records)
 
 declare -A max_len=([palette_record]=2048 [unpack_records]=2048 [protocol]=4096 [config_json]=8192
-  [plan_file]=16384)
+  [plan_file]=16384 [kept_records]=16384)
 
 # clang and its fuzzing runtime, from the distribution; quick when present.
 install_clang() {
