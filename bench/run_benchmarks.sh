@@ -17,10 +17,10 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-release}
 
 idle_seconds=10 idle_runs=5 downloads=8 store_cycles=6 silent_reads=3 idle_windows=3 starts=10 cli_stores=6 plan_units=10 plan_checks=5 sync_runs=3
-history_events=100000 history_runs=5
+sync_events=100000 history_events=100000 history_runs=5
 if [[ ${1:-} == --quick ]]; then
   idle_seconds=2 idle_runs=1 downloads=2 store_cycles=1 silent_reads=1 idle_windows=1 starts=3 cli_stores=1 plan_units=2 plan_checks=1 sync_runs=1
-  history_events=20000 history_runs=1
+  sync_events=10000 history_events=20000 history_runs=1
 elif [[ $# -gt 0 ]]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 2
@@ -64,7 +64,7 @@ if command -v xvfb-run >/dev/null; then
 else
   echo "| start to first shown window (xcb) | not measured: xvfb-run is not installed | |" >>"$rows"
 fi
-run "the team's sync" "$build/bench/sync_bench" 10000 "$sync_runs"
+run "the team's sync" "$build/bench/sync_bench" "$sync_events" "$sync_runs"
 # A history of many events, generated once into a folder of its own (about
 # half a minute and 270 MB for 100 000 events), kept for the next runs.
 history_folder="$build/bench/history-$history_events"
