@@ -211,10 +211,13 @@ int StoreEachUnit(DeviceSession& session, std::FILE* out) {
     session.screen.WriteArea(Area::Yellow, EmptyYellowArea());
     DeviceCommandContext c = session.Context();
     const DeviceOutcome outcome = StoreIntoDevice(c);
-    const std::string verdict = session.Interrupted() ? std::string("FAILED: interrupted")
-                                                      : std::string(VerdictOf(outcome));
+    // Asked once: a Ctrl-C just after the line must not fail a unit the
+    // line called verified.
+    const bool interrupted = session.Interrupted();
+    const std::string verdict =
+        interrupted ? std::string("FAILED: interrupted") : std::string(VerdictOf(outcome));
     Print(out, UnitLine(session.screen.ReadArea(Area::Yellow), verdict));
-    if (outcome != DeviceOutcome::Done || session.Interrupted()) anyFailed = true;
+    if (outcome != DeviceOutcome::Done || interrupted) anyFailed = true;
     // A verified store has just read the unit back: what it holds is known.
     tracker.Stored(outcome == DeviceOutcome::Done
                        ? std::optional<UnitRecords>(RecordsOf(session.state.Parameters))

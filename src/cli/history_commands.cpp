@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "cli/cli_arguments.h"
@@ -136,10 +138,11 @@ std::vector<std::string> SyncNotes(const SyncReport& report) {
   std::vector<std::string> notes;
   if (!report.restarted.empty()) notes.push_back(report.restarted);
   if (report.heldBack > 0)
-    notes.push_back(
-        std::to_string(report.heldBack) + (report.heldBack == 1 ? " event is" : " events are") +
-        " held back by a transaction open on the server for " + DurationWords(report.heldBackSeconds) +
-        "; they are taken once it ends (its administrator may end it)");
+    notes.push_back(std::to_string(report.heldBack) +
+                    (report.heldBack == 1 ? " event is" : " events are") +
+                    " held back by a transaction open on the server for " +
+                    DurationWords(report.heldBackSeconds) +
+                    "; they are taken once it ends (its administrator may end it)");
   // The first ones in full; a server full of forgeries does not flood the
   // terminal.
   constexpr size_t kListed = 20;
@@ -221,19 +224,37 @@ int List(const HistoryArguments& args, const std::filesystem::path& folder, std:
   } else if (!problem.empty()) {
     Line(err, "dialset-cli: history list: " + ConsoleText(problem));
   }
+  // A page of events at a time, each event's records read only for the
+  // JSON that shows them: a history of years is listed as it is read, in
+  // the memory of one page.
+  constexpr int kPage = 500;
   HistoryStore store(folder);
-  const std::vector<StoredEvent> events = store.Events({args.facility, args.room, args.serial});
-  if (!store.LastReadWhole()) {
-    Line(err, "dialset-cli: history list: " + ConsoleText(store.Problem()));
-    return kExitFailed;
-  }
-  if (args.json) {
-    std::string json = "[";
-    for (size_t i = 0; i < events.size(); ++i) json += (i ? ",\n" : "\n") + EventJson(events[i]);
-    Line(out, json + (events.empty() ? "]" : "\n]"));
-  } else {
-    for (const StoredEvent& e : events) Line(out, EventLine(e));
-  }
+  const EventFilter filter{args.facility, args.room, args.serial, false};
+  std::optional<PagePlace> after;
+  bool any = false;
+  if (args.json) std::fputs("[", out);
+  do {
+    EventPage page = store.EventsPage(filter, after, kPage);
+    if (!store.LastReadWhole()) {
+      Line(err, "dialset-cli: history list: " + ConsoleText(store.Problem()));
+      return kExitFailed;
+    }
+    for (StoredEvent& e : page.events) {
+      if (!args.json) {
+        Line(out, EventLine(e));
+        continue;
+      }
+      if (!store.LoadRecords(e)) {
+        Line(err, "dialset-cli: history list: " + ConsoleText(store.Problem()));
+        return kExitFailed;
+      }
+      std::fputs((any ? ",\n" : "\n"), out);
+      std::fputs(EventJson(e).c_str(), out);
+      any = true;
+    }
+    after = page.next;
+  } while (after);
+  if (args.json) Line(out, any ? "\n]" : "]");
   return kExitDone;
 }
 
