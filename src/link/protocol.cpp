@@ -26,10 +26,6 @@ constexpr double kPollIntervalSeconds = 0.1;  // the timer's tick
 // as one: the timer's ticks vary by a millisecond or so, and a unit answers
 // within a few milliseconds, long before this margin matters.
 constexpr double kPollIntervalSlack = 0.003;
-// A unit answers every "?" it hears with one "!" within this long, the
-// character times included (the slowest units the busy-PC tests know take
-// 0.15 s). A poll whose answer has not come by then was not heard.
-constexpr double kSlowestAnswerSeconds = 0.2;
 
 void Tell(LinkContext& c, ProgressPhase phase, int record = 0, std::string text = {}) {
   c.observer.OnLinkProgress({phase, record, std::move(text)});

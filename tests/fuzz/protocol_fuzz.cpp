@@ -191,7 +191,8 @@ void CheckPolling(const Run& r, ReadyResult result, double limit, const PollPhas
       // the moment the last poll could still be answered, and never beyond
       // the moment all polls are answered (reads stop once as many marks
       // came as polls went out).
-      const double lastDue = sent[phase.sends - 1].at + kSlowestAnswer;
+      // A mark that came before any poll owes nothing.
+      const double lastDue = phase.sends > 0 ? sent[phase.sends - 1].at + kSlowestAnswer : markAt;
       size_t marks = 0;
       for (size_t i = 0; i <= *mark; ++i) marks += MarksIn(taken[i].bytes);
       const long unanswered = static_cast<long>(phase.sends) - static_cast<long>(marks);

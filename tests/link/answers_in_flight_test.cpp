@@ -5,9 +5,12 @@
 // during the wait and answers every poll it hears after a fixed delay.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/unit_look.h"
 #include "link/protocol.h"
 #include "model/field_table.h"
 #include "support/sim_host.h"
@@ -41,7 +44,12 @@ class PluggedInLaterUnit : public SerialLink {
     return OpenResult::Ok;
   }
   void Close() override { open_ = false; }
-  bool IsOpen() const override { return open_; }
+  bool IsOpen() const override {
+    if (onIsOpen) onIsOpen();
+    return open_;
+  }
+  // Called whenever the PC asks whether the port is open.
+  std::function<void()> onIsOpen;
   void Send(std::string_view bytes) override {
     const double now = host_.Now();
     sent.push_back({now, std::string(bytes)});
@@ -144,6 +152,42 @@ INSTANTIATE_TEST_SUITE_P(
         InFlightCase{"APcThatSeesTheMarkLateStillAwaitsTheAnswerOnItsWay", 0.95, 0.15, 1.105, 0.1,
                      1.3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A look whose polling ran out while the PC was busy, with a "!" waiting:
+// the unit is there and is read, but the slow unit still owes the answer to
+// the look's last poll, which must not fall into its records.
+TEST(LateAnswerTest, ALookThatFindsTheAnswerAfterItsLimitAwaitsTheOtherAnswersFirst) {
+  SimHost host;
+  // Plugged in before the polls at 1.8 and 1.9, answered at 1.95 and 2.05.
+  PluggedInLaterUnit unit(host, 1.75, 0.15);
+  // Busy from 1.91 past the look's two seconds: the first "!" is found only
+  // after the limit.
+  host.Schedule(1.91, [&] { host.Stall(0.11); });
+  // The real host runs what is pending when asked to run until now; the
+  // simulated one would jump to its next event instead.
+  bool nudged = false;
+  unit.onIsOpen = [&] {
+    if (host.Now() > 2 && !nudged) {
+      nudged = true;
+      host.Schedule(host.Now(), [] {});
+    }
+  };
+  host.SetPollTick();
+
+  const UnitLook look =
+      LookAtUnit(unit, host, std::filesystem::temp_directory_path(), 1, /*readRecords=*/true);
+
+  ASSERT_TRUE(nudged) << "the polling ran out before the answer was seen";
+  EXPECT_TRUE(look.answers);
+  ASSERT_TRUE(look.records.has_value());
+  for (int n = 1; n <= kRecordCount; ++n)
+    EXPECT_EQ((*look.records)[n - 1], PluggedInLaterUnit::Record(n)) << n;
+  for (const auto& piece : unit.arrived) {
+    if (piece.bytes == "!") {
+      EXPECT_LE(piece.at, unit.FirstSent(">"));
+    }
+  }
+}
 
 }  // namespace
 }  // namespace dialset::test
