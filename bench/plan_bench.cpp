@@ -91,7 +91,8 @@ int Run(const QString& cli, int units, double unplugged) {
   std::string printed;
   size_t linesSeen = 0;
   // Samples of the units after the first, whose wall time starts at a pull.
-  std::vector<double> excess, swaps, pluggedToLine, pluggedExcess, answered, noticed, started;
+  std::vector<double> excess, swaps, pluggedToLine, pluggedExcess, answerExcess, answered, noticed,
+      started;
   bool ok = true;
   double pulled = -1;
   for (int u = 1; u <= units && ok; ++u) {
@@ -145,6 +146,7 @@ int Run(const QString& cli, int units, double unplugged) {
       pluggedToLine.push_back(lineAt - plugged);
       pluggedExcess.push_back(100.0 * ((lineAt - plugged) / lineTime - 1));
       answered.push_back(firstAnswer - plugged);
+      answerExcess.push_back(100.0 * ((lineAt - firstAnswer) / workLineTime - 1));
       noticed.push_back(asked - firstAnswer);
       started.push_back(storing - firstAnswer);
     }
@@ -186,6 +188,15 @@ int Run(const QString& cli, int units, double unplugged) {
       "dialset-cli store --plan, a unit from its plugging in to its line, beyond the line's "
       "time",
       Describe(SpreadOf(pluggedExcess), "%", "unit", 1) + detail, "within 2 % of the line's time");
+  // The same with the swap noticed at the unit's first answer: what stands
+  // beyond the line's time is the program's alone, the wait for the next poll
+  // left out.
+  std::snprintf(detail, sizeof detail, " over the line's %.3f s after the poll that finds the unit",
+                workLineTime);
+  PrintRow(
+      "dialset-cli store --plan, a unit from its first answer to its line, beyond the line's "
+      "time",
+      Describe(SpreadOf(answerExcess), "%", "unit", 1) + detail, "within 2 % of the line's time");
   PrintRow("dialset-cli store --plan: a unit's first answer to the request for its records",
            Describe(SpreadOf(noticed), "s", "unit", 3), "within 1 s");
   PrintRow("dialset-cli store --plan: a unit's first answer to the start of its download",
