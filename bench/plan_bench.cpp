@@ -91,7 +91,8 @@ int Run(const QString& cli, int units, double unplugged) {
   std::string printed;
   size_t linesSeen = 0;
   // Samples of the units after the first, whose wall time starts at a pull.
-  std::vector<double> excess, swaps, pluggedToLine, noticed, started;
+  std::vector<double> excess, swaps, pluggedToLine, pluggedExcess, answerExcess, answered, noticed,
+      started;
   bool ok = true;
   double pulled = -1;
   for (int u = 1; u <= units && ok; ++u) {
@@ -143,6 +144,9 @@ int Run(const QString& cli, int units, double unplugged) {
       excess.push_back(100.0 * (wall - swap - workLineTime) / workLineTime);
       swaps.push_back(swap);
       pluggedToLine.push_back(lineAt - plugged);
+      pluggedExcess.push_back(100.0 * ((lineAt - plugged) / lineTime - 1));
+      answered.push_back(firstAnswer - plugged);
+      answerExcess.push_back(100.0 * ((lineAt - firstAnswer) / workLineTime - 1));
       noticed.push_back(asked - firstAnswer);
       started.push_back(storing - firstAnswer);
     }
@@ -173,6 +177,26 @@ int Run(const QString& cli, int units, double unplugged) {
                 100.0 * (SpreadOf(pluggedToLine).median / lineTime - 1), lineTime);
   PrintRow("dialset-cli store --plan, a unit from its plugging in to its line",
            Describe(SpreadOf(pluggedToLine), "s", "unit", 3) + detail, "");
+  // The strict reading: the swap counts as noticed at the unit's first
+  // answer, so all from its plugging in to its line is set beside the line's
+  // time; what stands beyond it is told apart below.
+  std::snprintf(detail, sizeof detail,
+                " over the line's %.3f s; of it: first answer %.3f s after plugging in (the next "
+                "poll), records asked %.3f s after it",
+                lineTime, SpreadOf(answered).median, SpreadOf(noticed).median);
+  PrintRow(
+      "dialset-cli store --plan, a unit from its plugging in to its line, beyond the line's "
+      "time",
+      Describe(SpreadOf(pluggedExcess), "%", "unit", 1) + detail, "within 2 % of the line's time");
+  // The same with the swap noticed at the unit's first answer: what stands
+  // beyond the line's time is the program's alone, the wait for the next poll
+  // left out.
+  std::snprintf(detail, sizeof detail, " over the line's %.3f s after the poll that finds the unit",
+                workLineTime);
+  PrintRow(
+      "dialset-cli store --plan, a unit from its first answer to its line, beyond the line's "
+      "time",
+      Describe(SpreadOf(answerExcess), "%", "unit", 1) + detail, "within 2 % of the line's time");
   PrintRow("dialset-cli store --plan: a unit's first answer to the request for its records",
            Describe(SpreadOf(noticed), "s", "unit", 3), "within 1 s");
   PrintRow("dialset-cli store --plan: a unit's first answer to the start of its download",

@@ -16,12 +16,19 @@ constexpr double kAnswerLimitSeconds = 2.0;
 constexpr double kQuietLimitSeconds = 1.0;
 
 // An answer that came while the PC was too busy to see it before the limit
-// still tells that a unit is there.
+// still tells that a unit is there. The answers to the look's other polls
+// may still be on their way then; how many is not known here, so all are
+// awaited, until the last poll's could have come: none may fall into the
+// records asked for next.
 bool AnswerArrivedLate(SerialLink& link, Host& host) {
   if (!link.IsOpen()) return false;
   host.LetEventsRunUntil(host.Now());
-  return link.IsOpen() && link.ReceivedCount() > 0 &&
-         link.TakeInput().find('!') != std::string::npos;
+  if (!link.IsOpen() || link.ReceivedCount() == 0 ||
+      link.TakeInput().find('!') == std::string::npos)
+    return false;
+  const double lastAnswerDue = host.LastPollAt() + kSlowestAnswerSeconds;
+  while (link.IsOpen() && host.Now() < lastAnswerDue) host.LetEventsRunUntil(lastAnswerDue);
+  return true;
 }
 
 }  // namespace
