@@ -1,6 +1,7 @@
 // The yardstick of bench/startup_bench: a bare Qt Widgets window with as many
-// controls of the same kinds as dialset's window, placed by hand on a
-// scrolled work area and shown maximised, with nothing behind them. With
+// controls of the same kinds as dialset's window, placed by hand in a grid
+// over a scrolled work area that fills the maximised window, with nothing
+// behind them. With
 // DIALSET_FIRST_PAINT_PROBE set it prints its first paint as dialset does
 // ("first-paint SECONDS cpu SECONDS") and leaves; without it, it stays open.
 #include <sys/resource.h>
@@ -18,7 +19,9 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -32,32 +35,35 @@ constexpr int kPlainWidgets = 22;  // the band, shapes, squares and pictures
 // Its lists and how many items each holds.
 constexpr int kListItems[] = {25, 13, 13, 19, 13, 32};
 
-constexpr int kWidth = 1056;
-constexpr int kHeight = 824;
+constexpr int kControls =
+    kLabels + kLineEdits + kButtons + kFrames + kPlainWidgets + std::size(kListItems) + 1;
 
-// Places controls left to right in rows across the work area.
+// Places controls left to right in rows of a grid that covers the work area,
+// as dialset's controls cover its window at the zoom that fits it: every
+// control is on the screen and painted.
 class Cursor {
  public:
-  explicit Cursor(QWidget& area) : area_(area) {}
+  Cursor(QWidget& area, QSize size) : area_(area) {
+    columns_ = static_cast<int>(
+        std::ceil(std::sqrt(kControls * size.width() / static_cast<double>(size.height()))));
+    const int rows = (kControls + columns_ - 1) / columns_;
+    cell_ = QSize(size.width() / columns_, size.height() / rows);
+  }
   template <typename W>
-  W* Place(W* widget, int width, int height) {
-    if (x_ + width > kWidth) {
-      x_ = 4;
-      y_ += row_ + 4;
-      row_ = 0;
-    }
+  W* Place(W* widget) {
     widget->setParent(&area_);
-    widget->setGeometry(x_, y_, width, height);
-    x_ += width + 4;
-    row_ = std::max(row_, height);
+    widget->setGeometry((placed_ % columns_) * cell_.width() + 2,
+                        (placed_ / columns_) * cell_.height() + 2, cell_.width() - 4,
+                        cell_.height() - 4);
+    ++placed_;
     return widget;
   }
 
  private:
   QWidget& area_;
-  int x_ = 4;
-  int y_ = 4;
-  int row_ = 0;
+  int columns_ = 1;
+  QSize cell_;
+  int placed_ = 0;
 };
 
 // Prints the moment after the window's first paint event, as dialset's own
@@ -97,28 +103,28 @@ int main(int argc, char** argv) {
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Bare window"));
 
+  // The size the maximised window will have, as dialset's work area takes it.
+  QScreen* screen = window.screen();
+  const QSize size = screen ? screen->availableGeometry().size() : QSize(1024, 768);
   auto* area = new QWidget;
-  area->setMinimumSize(kWidth, kHeight);
-  Cursor cursor(*area);
-  for (int i = 0; i < kLabels; ++i)
-    cursor.Place(new QLabel(QStringLiteral("Label %1").arg(i)), 80, 22);
-  for (int i = 0; i < kLineEdits; ++i)
-    cursor.Place(new QLineEdit(QStringLiteral("%1").arg(i)), 60, 22);
+  Cursor cursor(*area, size);
+  for (int i = 0; i < kLabels; ++i) cursor.Place(new QLabel(QStringLiteral("Label %1").arg(i)));
+  for (int i = 0; i < kLineEdits; ++i) cursor.Place(new QLineEdit(QStringLiteral("%1").arg(i)));
   for (int i = 0; i < kButtons; ++i)
-    cursor.Place(new QPushButton(QStringLiteral("Button %1").arg(i)), 80, 28);
+    cursor.Place(new QPushButton(QStringLiteral("Button %1").arg(i)));
   for (int items : kListItems) {
-    auto* list = cursor.Place(new QComboBox, 100, 22);
+    auto* list = cursor.Place(new QComboBox);
     for (int i = 0; i < items; ++i) list->addItem(QStringLiteral("Item %1").arg(i));
   }
-  cursor.Place(new QPlainTextEdit(QStringLiteral("Text")), 140, 22);
-  for (int i = 0; i < kFrames; ++i) cursor.Place(new QFrame, 200, 80)->setFrameShape(QFrame::Box);
-  for (int i = 0; i < kPlainWidgets; ++i) cursor.Place(new QWidget, 12, 12);
+  cursor.Place(new QPlainTextEdit(QStringLiteral("Text")));
+  for (int i = 0; i < kFrames; ++i) cursor.Place(new QFrame)->setFrameShape(QFrame::Box);
+  for (int i = 0; i < kPlainWidgets; ++i) cursor.Place(new QWidget);
 
   auto* scroller = new QScrollArea;
   scroller->setWidget(area);
   scroller->setWidgetResizable(true);
   window.setCentralWidget(scroller);
-  if (QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
+  window.resize(size);
   window.showMaximized();
 
   FirstPaintProbe probe(app);
