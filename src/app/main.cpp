@@ -141,9 +141,15 @@ int main(int argc, char** argv) {
   dialset::MainWindow window({host, link, device, folder, {}, end, {}});
   dialset::WindowSync teamSync(window, folder);
   sync = &teamSync;
-  dialset::WireCommands(window, link, host, device, folder, &history, {&teamSync});
-  // The first sync once the window is up: the first picture never waits for it.
-  AfterFirstPaint firstSync(app, [&teamSync] { teamSync.Start(); });
+  const auto buildRest =
+      dialset::WireCommands(window, link, host, device, folder, &history, {&teamSync});
+  // The first sync once the window is up, and the plan's panel built ready
+  // for "Plan…": the first picture waits for neither. A command started
+  // before then builds the panel itself.
+  AfterFirstPaint afterFirstPaint(app, [&teamSync, buildRest] {
+    teamSync.Start();
+    buildRest();
+  });
 
   // Without a window manager a maximised window keeps its own size, so it is
   // given the screen's size as well.
