@@ -138,7 +138,11 @@ int main(int argc, char** argv) {
     if (sync) sync->Stop(std::chrono::milliseconds(1500));
     EndNow();
   };
-  dialset::MainWindow window({host, link, device, folder, {}, end, {}});
+  // Without a window manager a maximised window keeps its own size, so it is
+  // given the screen's size as well; its controls are made for that size.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize shownSize = screen ? screen->availableGeometry().size() : QSize();
+  dialset::MainWindow window({host, link, device, folder, {}, end, {}, nullptr, shownSize});
   dialset::WindowSync teamSync(window, folder);
   sync = &teamSync;
   const auto buildRest =
@@ -151,9 +155,7 @@ int main(int argc, char** argv) {
     buildRest();
   });
 
-  // Without a window manager a maximised window keeps its own size, so it is
-  // given the screen's size as well.
-  if (QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
+  if (shownSize.isValid()) window.resize(shownSize);
   window.showMaximized();
 
   SaveScreenshotIfAsked(app, window);

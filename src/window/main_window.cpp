@@ -72,6 +72,7 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   scroller->setWidgetResizable(true);
   SetBackColour(*scroller, colour::SilverGrey);
   setCentralWidget(scroller);
+  area->StartAtZoomFor(deps_.shownSize, kWorkAreaWidth, kWorkAreaHeight);
   controls_ = BuildControls(*area);
   StartPortHints();
   area->Fit(kWorkAreaWidth, kWorkAreaHeight);
@@ -221,10 +222,17 @@ void MainWindow::OrderTabStops() {
   for (QWidget* control : controls_.green)
     if (control->isEnabled() && !control->isHidden() && control->focusPolicy() & Qt::TabFocus)
       green.push_back(control);
-  // Reading order: line by line, left to right.
-  std::stable_sort(green.begin(), green.end(), [](QWidget* a, QWidget* b) {
-    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-  });
+  // Reading order: line by line, left to right, as the controls stand at
+  // the designed size (whatever zoom they were made at).
+  const auto designed = [](const QWidget* w) {
+    const QRect t = w->property(kTwipsPlaceProperty).toRect();
+    const QPoint at =
+        TwipsToPixelRect({t.x(), t.y(), t.width(), t.height()}, w->logicalDpiX(), w->logicalDpiY())
+            .topLeft();
+    return std::pair(at.y(), at.x());
+  };
+  std::stable_sort(green.begin(), green.end(),
+                   [&designed](QWidget* a, QWidget* b) { return designed(a) < designed(b); });
 
   std::vector<QWidget*> chain{
       portHints_->Button(),     controls_.portList, controls_.storeIntoDevice,

@@ -35,9 +35,29 @@ std::vector<QWidget*> PlacedControls(QWidget& area) {
 }
 }  // namespace
 
+namespace {
+QSizeF DesignPixels(const QWidget& area, int widthTwips, int heightTwips) {
+  return QSizeF(widthTwips * area.logicalDpiX() / double(kTwipsPerInch),
+                heightTwips * area.logicalDpiY() / double(kTwipsPerInch));
+}
+}  // namespace
+
+void WorkArea::StartAtZoomFor(QSize shown, int widthTwips, int heightTwips) {
+  const QSizeF design = DesignPixels(*this, widthTwips, heightTwips);
+  if (shown.isEmpty() || design.isEmpty()) return;
+  // The least zoom is known once the controls are: Fit and the first resize
+  // correct a zoom below it.
+  const double zoom = std::min(shown.width() / design.width(), shown.height() / design.height());
+  if (std::abs(zoom - zoom_) <= 1e-4) return;
+  zoom_ = zoom;
+  setProperty(kZoomProperty, zoom);
+  QFont zoomed = font();
+  zoomed.setPointSizeF(zoomed.pointSizeF() * zoom);
+  setFont(zoomed);
+}
+
 void WorkArea::Fit(int widthTwips, int heightTwips) {
-  designPixels_ = QSizeF(widthTwips * logicalDpiX() / double(kTwipsPerInch),
-                         heightTwips * logicalDpiY() / double(kTwipsPerInch));
+  designPixels_ = DesignPixels(*this, widthTwips, heightTwips);
   // Each control's place and the type size it was designed with, kept on
   // first sight: every change of zoom places them all again from these.
   std::vector<Placed> before = std::move(placed_);
@@ -46,8 +66,9 @@ void WorkArea::Fit(int widthTwips, int heightTwips) {
   for (QWidget* control : PlacedControls(*this)) {
     const auto seen = std::find_if(before.begin(), before.end(),
                                    [control](const Placed& p) { return p.control == control; });
+    // A control made at a zoom was designed at its type size without it.
     Placed placed{control, control->property(kTwipsPlaceProperty).toRect(), std::nullopt,
-                  seen != before.end() ? seen->basePoints : control->font().pointSizeF()};
+                  seen != before.end() ? seen->basePoints : control->font().pointSizeF() / zoom_};
     if (QWidget* outer = control->parentWidget()) {
       const QVariant outerPlace = outer->property(kTwipsPlaceProperty);
       if (outerPlace.isValid()) placed.outerTwips = outerPlace.toRect();

@@ -18,6 +18,10 @@ class WorkArea : public QWidget {
  public:
   explicit WorkArea(QWidget* parent = nullptr);
 
+  // Before any control is made: the zoom that `shown` calls for, so that the
+  // controls are placed at it and take its type size from the area as they
+  // are made.
+  void StartAtZoomFor(QSize shown, int widthTwips, int heightTwips);
   // Takes the designed size in twips, once every control stands on the area.
   void Fit(int widthTwips, int heightTwips);
   double Zoom() const { return zoom_; }

@@ -1,15 +1,19 @@
 // The start's wiring: what the window's first picture does not wait for is
 // built later, and still there whenever it is first needed: the ward plan's
 // panel, built by the program's step after the first paint, by "Plan…", or
-// by a device command started before either, which it then follows.
+// by a device command started before either, which it then follows. A window
+// made for the size it is shown at is the window zoomed when shown.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
+#include <QVariant>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "planwindow/plan_panel.h"
 #include "seams/device_state.h"
 #include "window/main_window.h"
+#include "window/twips.h"
 
 namespace dialset {
 namespace {
@@ -125,6 +130,70 @@ TEST(StartWiring, APanelBuiltByACommandFollowsThatCommand) {
   EXPECT_FALSE(panel.OpenPlan(w.folder / "ward.csv", "palette_1"));
   EXPECT_TRUE(w.PlanName(panel).contains(QStringLiteral("ward.csv")))
       << w.PlanName(panel).toStdString();
+}
+
+// Each control placed on the work area: its name, where it stands, its type.
+struct Placed {
+  std::string name;
+  QRect geometry;
+  double points;
+  bool bold;
+};
+
+std::vector<Placed> PlacedControls(MainWindow& window) {
+  std::vector<Placed> placed;
+  for (QWidget* w : window.findChildren<QWidget*>())
+    if (w->property(kTwipsPlaceProperty).isValid())
+      placed.push_back(
+          {w->objectName().toStdString(), w->geometry(), w->font().pointSizeF(), w->font().bold()});
+  return placed;
+}
+
+// The names along the Tab chain from the window, once round.
+std::vector<std::string> TabChain(MainWindow& window) {
+  std::vector<std::string> names;
+  for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+    names.push_back(w->objectName().toStdString());
+  return names;
+}
+
+TEST(StartWiring, AWindowMadeForTheSizeItIsShownAtIsTheWindowZoomedWhenShown) {
+  // Larger than designed, smaller, and too small to read, where the zoom
+  // stops and the area is scrolled.
+  for (const QSize size : {QSize(1280, 1024), QSize(800, 800), QSize(420, 300)}) {
+    const fs::path folder = NewFolder();
+    QtHost host;
+    QtSerialLink link(folder);
+    DeviceState state;
+    const auto make = [&](QSize shown) {
+      auto window = std::make_unique<MainWindow>(
+          WindowDeps{host, link, state, folder,
+                     [] {
+                       return CalendarDate{2026, 12, 14};
+                     },
+                     [] {}, [](const MessageText&) { return true; }, nullptr, shown});
+      window->resize(size);
+      window->show();
+      QCoreApplication::processEvents();
+      return window;
+    };
+    const auto zoomedWhenShown = make(QSize());
+    const auto madeForIt = make(size);
+    const std::vector<Placed> expected = PlacedControls(*zoomedWhenShown);
+    const std::vector<Placed> placed = PlacedControls(*madeForIt);
+    ASSERT_EQ(placed.size(), expected.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      SCOPED_TRACE(expected[i].name + " at " + std::to_string(size.width()) + "x" +
+                   std::to_string(size.height()));
+      EXPECT_EQ(placed[i].name, expected[i].name);
+      EXPECT_EQ(placed[i].geometry, expected[i].geometry);
+      EXPECT_NEAR(placed[i].points, expected[i].points, 1e-9);
+      EXPECT_EQ(placed[i].bold, expected[i].bold);
+    }
+    EXPECT_EQ(TabChain(*madeForIt), TabChain(*zoomedWhenShown));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
 }
 
 }  // namespace
