@@ -33,9 +33,7 @@ std::vector<QWidget*> PlacedControls(QWidget& area) {
     if (child->property(kTwipsPlaceProperty).isValid()) placed.push_back(child);
   return placed;
 }
-}  // namespace
 
-namespace {
 QSizeF DesignPixels(const QWidget& area, int widthTwips, int heightTwips) {
   return QSizeF(widthTwips * area.logicalDpiX() / double(kTwipsPerInch),
                 heightTwips * area.logicalDpiY() / double(kTwipsPerInch));
