@@ -218,21 +218,22 @@ void MainWindow::ConnectEdits(Area area, const Field& field) {
 }
 
 void MainWindow::OrderTabStops() {
-  std::vector<QWidget*> green;
-  for (QWidget* control : controls_.green)
-    if (control->isEnabled() && !control->isHidden() && control->focusPolicy() & Qt::TabFocus)
-      green.push_back(control);
   // Reading order: line by line, left to right, as the controls stand at
   // the designed size (whatever zoom they were made at).
-  const auto designed = [](const QWidget* w) {
-    const QRect t = w->property(kTwipsPlaceProperty).toRect();
-    const QPoint at =
-        TwipsToPixelRect({t.x(), t.y(), t.width(), t.height()}, w->logicalDpiX(), w->logicalDpiY())
-            .topLeft();
-    return std::pair(at.y(), at.x());
-  };
-  std::stable_sort(green.begin(), green.end(),
-                   [&designed](QWidget* a, QWidget* b) { return designed(a) < designed(b); });
+  std::vector<std::pair<std::pair<int, int>, QWidget*>> placed;
+  const int dpiX = logicalDpiX();
+  const int dpiY = logicalDpiY();
+  for (QWidget* control : controls_.green) {
+    if (!control->isEnabled() || control->isHidden() || !(control->focusPolicy() & Qt::TabFocus))
+      continue;
+    const QRect t = control->property(kTwipsPlaceProperty).toRect();
+    const QPoint at = TwipsToPixelRect({t.x(), t.y(), t.width(), t.height()}, dpiX, dpiY).topLeft();
+    placed.push_back({{at.y(), at.x()}, control});
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<QWidget*> green;
+  for (const auto& [at, control] : placed) green.push_back(control);
 
   std::vector<QWidget*> chain{
       portHints_->Button(),     controls_.portList, controls_.storeIntoDevice,
