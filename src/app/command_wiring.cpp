@@ -1,6 +1,7 @@
 #include "command_wiring.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "commands/read_from_device.h"
@@ -16,18 +17,30 @@
 
 namespace dialset {
 
-void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
-                  const std::filesystem::path& folder, HistoryStore* history,
-                  std::vector<CommandListener*> followers) {
+std::function<void()> WireCommands(MainWindow& window, SerialLink& link, Host& host,
+                                   DeviceState& state, const std::filesystem::path& folder,
+                                   HistoryStore* history, std::vector<CommandListener*> followers) {
   // One recorder for every command (it starts afresh with each), so that the
   // ward plan can tag the STORE of its chosen row; the plan's panel lives
-  // beside the window and keeps its state in the history.
+  // beside the window and keeps its state in the history. The panel is built
+  // when first needed (a command's start, "Plan…", or the caller's call once
+  // the window is up), not before the window's first picture.
   std::shared_ptr<HistoryRecorder> recorder;
-  QPointer<PlanPanel> plan;
+  std::function<PlanPanel*()> plan = [] { return nullptr; };
   if (history) {
     recorder = std::make_shared<HistoryRecorder>(*history, folder);
-    plan = new PlanPanel({*history, window, recorder, folder, {}, {}, {}, {}}, &window);
-    plan->hide();
+    struct Built {
+      bool done = false;
+      QPointer<PlanPanel> panel;
+    };
+    plan = [built = std::make_shared<Built>(), history, &window, recorder, folder]() -> PlanPanel* {
+      if (!built->done) {
+        built->done = true;
+        built->panel = new PlanPanel({*history, window, recorder, folder, {}, {}, {}, {}}, &window);
+        built->panel->hide();
+      }
+      return built->panel;
+    };
   }
   // Each command renders in the window and, with a history, is kept in it;
   // the plan hears it after the history has kept it.
@@ -37,7 +50,7 @@ void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState&
     WindowCommandView view(window);
     c.events.Subscribe(view);
     if (recorder) c.events.Subscribe(*recorder);
-    if (plan) c.events.Subscribe(plan->Follower());
+    if (PlanPanel* panel = plan()) c.events.Subscribe(panel->Follower());
     for (CommandListener* follower : followers) c.events.Subscribe(*follower);
     command(c);
   };
@@ -60,18 +73,20 @@ void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState&
       dialog->open();
     };
     commands.plan = [plan] {
-      if (!plan) return;
-      plan->OpenLastPlan();
-      plan->Refresh();
-      plan->show();
-      plan->raise();
-      plan->activateWindow();
+      PlanPanel* panel = plan();
+      if (!panel) return;
+      panel->OpenLastPlan();
+      panel->Refresh();
+      panel->show();
+      panel->raise();
+      panel->activateWindow();
     };
     history->SetProblemHandler(
         [&window](const std::string& problem) { window.SetHistoryWarning(problem); });
     window.SetHistoryWarning(history->Problem());
   }
   window.SetCommands(std::move(commands));
+  return [plan] { plan(); };
 }
 
 }  // namespace dialset

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "history/history_store.h"
@@ -19,8 +20,12 @@ namespace dialset {
 // history, in the order given, as anything that follows the commands from
 // outside does. The window, link, host, state, history and followers must
 // outlive it.
-void WireCommands(MainWindow& window, SerialLink& link, Host& host, DeviceState& state,
-                  const std::filesystem::path& folder, HistoryStore* history = nullptr,
-                  std::vector<CommandListener*> followers = {});
+// The plan's panel is built when first needed; the function returned builds
+// it at once, for a caller that wants it ready before the first click
+// without the window's first picture waiting for it.
+std::function<void()> WireCommands(MainWindow& window, SerialLink& link, Host& host,
+                                   DeviceState& state, const std::filesystem::path& folder,
+                                   HistoryStore* history = nullptr,
+                                   std::vector<CommandListener*> followers = {});
 
 }  // namespace dialset

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,18 @@ class AfterFirstPaint : public QObject {
   std::function<void()> later_;
 };
 
+// The size a maximised window's contents take: the screen's free area less
+// the frame the window system draws round a window, where it tells that
+// before any window is shown (without a window manager there is none).
+QSize MaximisedContentsSize(QScreen& screen) {
+  QWindow probe(&screen);
+  probe.setWindowStates(Qt::WindowMaximized);
+  probe.create();
+  const QMargins frame = probe.frameMargins();
+  probe.destroy();
+  return screen.availableGeometry().size().shrunkBy(frame);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,16 +151,24 @@ int main(int argc, char** argv) {
     if (sync) sync->Stop(std::chrono::milliseconds(1500));
     EndNow();
   };
-  dialset::MainWindow window({host, link, device, folder, {}, end, {}});
+  // Without a window manager a maximised window keeps its own size, so it is
+  // given the screen's size as well; its controls are made for that size.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize shownSize = screen ? MaximisedContentsSize(*screen) : QSize();
+  dialset::MainWindow window({host, link, device, folder, {}, end, {}, nullptr, shownSize});
   dialset::WindowSync teamSync(window, folder);
   sync = &teamSync;
-  dialset::WireCommands(window, link, host, device, folder, &history, {&teamSync});
-  // The first sync once the window is up: the first picture never waits for it.
-  AfterFirstPaint firstSync(app, [&teamSync] { teamSync.Start(); });
+  const auto buildRest =
+      dialset::WireCommands(window, link, host, device, folder, &history, {&teamSync});
+  // The first sync once the window is up, and the plan's panel built ready
+  // for "Plan…": the first picture waits for neither. A command started
+  // before then builds the panel itself.
+  AfterFirstPaint afterFirstPaint(app, [&teamSync, buildRest] {
+    teamSync.Start();
+    buildRest();
+  });
 
-  // Without a window manager a maximised window keeps its own size, so it is
-  // given the screen's size as well.
-  if (QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
+  if (shownSize.isValid()) window.resize(shownSize);
   window.showMaximized();
 
   SaveScreenshotIfAsked(app, window);

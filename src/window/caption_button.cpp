@@ -3,11 +3,32 @@
 #include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <vector>
 
 #include "window/indicator_tick.h"
 #include "window/qt_colours.h"
 
 namespace dialset {
+
+namespace {
+
+// The style keeps each button's face it has drawn, found again by size, state
+// and the palette's identity; every button's palette is a copy of its own, so
+// no face would ever be found again. The face is drawn with one of the copies
+// of equal palettes that the buttons share: buttons of one size and colour
+// then draw their face once between them. A few colours make all the
+// window's buttons; the list stays bounded whatever colours come.
+const QPalette& SharedPalette(const QPalette& palette) {
+  static std::vector<QPalette> shared;
+  constexpr size_t kMostKept = 64;
+  for (const QPalette& known : shared)
+    if (known == palette) return known;
+  if (shared.size() >= kMostKept) shared.erase(shared.begin());
+  shared.push_back(palette);
+  return shared.back();
+}
+
+}  // namespace
 
 CaptionButton::CaptionButton(const QString& caption, QWidget* parent) : QPushButton(parent) {
   SetCaption(caption);
@@ -60,6 +81,7 @@ void CaptionButton::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
+  option.palette = SharedPalette(option.palette);
   option.text.clear();
   option.icon = QIcon();
   painter.drawControl(QStyle::CE_PushButton, option);

@@ -72,6 +72,7 @@ MainWindow::MainWindow(WindowDeps deps, WindowCommands commands, QWidget* parent
   scroller->setWidgetResizable(true);
   SetBackColour(*scroller, colour::SilverGrey);
   setCentralWidget(scroller);
+  area->StartAtZoomFor(deps_.shownSize, kWorkAreaWidth, kWorkAreaHeight);
   controls_ = BuildControls(*area);
   StartPortHints();
   area->Fit(kWorkAreaWidth, kWorkAreaHeight);
@@ -217,14 +218,22 @@ void MainWindow::ConnectEdits(Area area, const Field& field) {
 }
 
 void MainWindow::OrderTabStops() {
+  // Reading order: line by line, left to right, as the controls stand at
+  // the designed size (whatever zoom they were made at).
+  std::vector<std::pair<std::pair<int, int>, QWidget*>> placed;
+  const int dpiX = logicalDpiX();
+  const int dpiY = logicalDpiY();
+  for (QWidget* control : controls_.green) {
+    if (!control->isEnabled() || control->isHidden() || !(control->focusPolicy() & Qt::TabFocus))
+      continue;
+    const QRect t = control->property(kTwipsPlaceProperty).toRect();
+    const QPoint at = TwipsToPixelRect({t.x(), t.y(), t.width(), t.height()}, dpiX, dpiY).topLeft();
+    placed.push_back({{at.y(), at.x()}, control});
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<QWidget*> green;
-  for (QWidget* control : controls_.green)
-    if (control->isEnabled() && !control->isHidden() && control->focusPolicy() & Qt::TabFocus)
-      green.push_back(control);
-  // Reading order: line by line, left to right.
-  std::stable_sort(green.begin(), green.end(), [](QWidget* a, QWidget* b) {
-    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-  });
+  for (const auto& [at, control] : placed) green.push_back(control);
 
   std::vector<QWidget*> chain{
       portHints_->Button(),     controls_.portList, controls_.storeIntoDevice,

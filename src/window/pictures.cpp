@@ -20,21 +20,12 @@ constexpr int kFramePixels = 4;
 
 WorkArea::WorkArea(QWidget* parent) : QWidget(parent) {
   SetBackColour(*this, colour::SilverGrey);
+  // The zoom is known from the start, so that placing a control finds it here
+  // rather than looking for it in every widget above the area.
+  setProperty(kZoomProperty, zoom_);
 }
 
 namespace {
-constexpr const char* kBaseFontProperty = "basePointSize";
-
-// The type size a control was designed with, kept on first sight.
-double BasePointSize(QWidget& control) {
-  QVariant base = control.property(kBaseFontProperty);
-  if (!base.isValid()) {
-    base = control.font().pointSizeF();
-    control.setProperty(kBaseFontProperty, base);
-  }
-  return base.toDouble();
-}
-
 // The controls on the area and those inside the indicator band.
 std::vector<QWidget*> PlacedControls(QWidget& area) {
   std::vector<QWidget*> placed;
@@ -42,15 +33,47 @@ std::vector<QWidget*> PlacedControls(QWidget& area) {
     if (child->property(kTwipsPlaceProperty).isValid()) placed.push_back(child);
   return placed;
 }
+
+QSizeF DesignPixels(const QWidget& area, int widthTwips, int heightTwips) {
+  return QSizeF(widthTwips * area.logicalDpiX() / double(kTwipsPerInch),
+                heightTwips * area.logicalDpiY() / double(kTwipsPerInch));
+}
 }  // namespace
 
+void WorkArea::StartAtZoomFor(QSize shown, int widthTwips, int heightTwips) {
+  const QSizeF design = DesignPixels(*this, widthTwips, heightTwips);
+  if (shown.isEmpty() || design.isEmpty()) return;
+  // The least zoom is known once the controls are: Fit and the first resize
+  // correct a zoom below it.
+  const double zoom = std::min(shown.width() / design.width(), shown.height() / design.height());
+  if (std::abs(zoom - zoom_) <= 1e-4) return;
+  zoom_ = zoom;
+  setProperty(kZoomProperty, zoom);
+  QFont zoomed = font();
+  zoomed.setPointSizeF(zoomed.pointSizeF() * zoom);
+  setFont(zoomed);
+}
+
 void WorkArea::Fit(int widthTwips, int heightTwips) {
-  designPixels_ = QSizeF(widthTwips * logicalDpiX() / double(kTwipsPerInch),
-                         heightTwips * logicalDpiY() / double(kTwipsPerInch));
+  designPixels_ = DesignPixels(*this, widthTwips, heightTwips);
+  // Each control's place and the type size it was designed with, kept on
+  // first sight: every change of zoom places them all again from these.
+  std::vector<Placed> before = std::move(placed_);
+  placed_.clear();
   double smallestType = 0;
   for (QWidget* control : PlacedControls(*this)) {
-    const double points = BasePointSize(*control);
+    const auto seen = std::find_if(before.begin(), before.end(),
+                                   [control](const Placed& p) { return p.control == control; });
+    // A control made at a zoom was designed at its type size without it.
+    Placed placed{control, control->property(kTwipsPlaceProperty).toRect(), std::nullopt,
+                  seen != before.end() ? seen->basePoints : control->font().pointSizeF() / zoom_};
+    if (QWidget* outer = control->parentWidget()) {
+      const QVariant outerPlace = outer->property(kTwipsPlaceProperty);
+      if (outerPlace.isValid()) placed.outerTwips = outerPlace.toRect();
+    }
+    const double points = placed.basePoints;
     if (points > 0 && (smallestType == 0 || points < smallestType)) smallestType = points;
+    placed_.push_back(placed);
   }
   const double smallestPixels = smallestType * logicalDpiY() / 72.0;
   smallestZoom_ = smallestPixels > 0 ? std::min(1.0, kLegibleTypePixels / smallestPixels) : 1.0;
@@ -68,11 +91,17 @@ void WorkArea::resizeEvent(QResizeEvent*) {
 void WorkArea::ApplyZoom(double zoom) {
   zoom_ = zoom;
   setProperty(kZoomProperty, zoom);
-  for (QWidget* control : PlacedControls(*this)) {
-    const QRect t = control->property(kTwipsPlaceProperty).toRect();
-    control->setGeometry(ToPixels({t.x(), t.y(), t.width(), t.height()}, *control));
+  // The controls are on this area's screen: its pixels per inch are theirs.
+  const double dx = logicalDpiX() * zoom;
+  const double dy = logicalDpiY() * zoom;
+  for (const Placed& placed : placed_) {
+    QWidget* control = placed.control;
+    if (!control) continue;
+    const QRect& t = placed.twips;
+    control->setGeometry(TwipsToPixelRect({t.x(), t.y(), t.width(), t.height()}, dx, dy,
+                                          placed.outerTwips ? &*placed.outerTwips : nullptr));
     QFont font = control->font();
-    font.setPointSizeF(BasePointSize(*control) * zoom);
+    font.setPointSizeF(placed.basePoints * zoom);
     control->setFont(font);
   }
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "window/twips.h"
 
@@ -15,6 +18,10 @@ class WorkArea : public QWidget {
  public:
   explicit WorkArea(QWidget* parent = nullptr);
 
+  // Before any control is made: the zoom that `shown` calls for, so that the
+  // controls are placed at it and take its type size from the area as they
+  // are made.
+  void StartAtZoomFor(QSize shown, int widthTwips, int heightTwips);
   // Takes the designed size in twips, once every control stands on the area.
   void Fit(int widthTwips, int heightTwips);
   double Zoom() const { return zoom_; }
@@ -30,9 +37,19 @@ class WorkArea : public QWidget {
  private:
   void ApplyZoom(double zoom);
 
+  // A control on the area or inside a placed control of it, with its
+  // designed place and type size, as Fit found them.
+  struct Placed {
+    QPointer<QWidget> control;
+    QRect twips;
+    std::optional<QRect> outerTwips;  // the place of the placed control it lies in
+    double basePoints = 0;
+  };
+
   double zoom_ = 1.0;
   double smallestZoom_ = 1.0;
   QSizeF designPixels_;  // the designed size at zoom 1
+  std::vector<Placed> placed_;
 };
 
 // A hand that points towards the centre column. It keeps its left position in

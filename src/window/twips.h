@@ -47,25 +47,29 @@ inline double ZoomOf(const QWidget& w) {
   return 1.0;
 }
 
-// Places are twips from the work area's corner. A control inside another
-// placed control (the indicator band) takes the same pixels as it would on
-// the work area itself: both corners are rounded from the area's corner.
-inline QRect ToPixels(const TwipsRect& r, const QWidget& w) {
-  const double zoom = ZoomOf(w);
-  const double dx = w.logicalDpiX() * zoom;
-  const double dy = w.logicalDpiY() * zoom;
+// A place in pixels at `dx` and `dy` pixels per inch (the logical DPI times
+// the zoom), inside a placed control whose own place is `outer`, if any.
+inline QRect TwipsToPixelRect(const TwipsRect& r, double dx, double dy,
+                              const QRect* outer = nullptr) {
   const int left = TwipsToPixels(r.left, dx);
   const int top = TwipsToPixels(r.top, dy);
   // Right and bottom edges are converted too, so neighbours stay flush.
   QRect pixels(QPoint(left, top), QPoint(TwipsToPixels(r.left + r.width, dx) - 1,
                                          TwipsToPixels(r.top + r.height, dy) - 1));
+  if (outer) pixels.translate(-TwipsToPixels(outer->x(), dx), -TwipsToPixels(outer->y(), dy));
+  return pixels;
+}
+
+// Places are twips from the work area's corner. A control inside another
+// placed control (the indicator band) takes the same pixels as it would on
+// the work area itself: both corners are rounded from the area's corner.
+inline QRect ToPixels(const TwipsRect& r, const QWidget& w) {
+  const double zoom = ZoomOf(w);
   const QWidget* outer = w.parentWidget();
   const QVariant outerPlace = outer ? outer->property(kTwipsPlaceProperty) : QVariant();
-  if (outerPlace.isValid()) {
-    const QRect o = outerPlace.toRect();
-    pixels.translate(-TwipsToPixels(o.x(), dx), -TwipsToPixels(o.y(), dy));
-  }
-  return pixels;
+  const QRect o = outerPlace.isValid() ? outerPlace.toRect() : QRect();
+  return TwipsToPixelRect(r, w.logicalDpiX() * zoom, w.logicalDpiY() * zoom,
+                          outerPlace.isValid() ? &o : nullptr);
 }
 
 inline void PlaceInTwips(QWidget& w, const TwipsRect& r) {

@@ -214,7 +214,7 @@ QLabel* MakeLabel(QWidget& area, const QString& text, const TwipsRect& place,
 // Row labels and column heads stand in narrow cells: one point smaller.
 void UseSmallFont(QWidget& widget) {
   QFont font = widget.font();
-  font.setPointSizeF(font.pointSizeF() - 1);
+  font.setPointSizeF(font.pointSizeF() - ZoomOf(widget));
   widget.setFont(font);
 }
 
@@ -366,7 +366,7 @@ void BuildTopBand(QWidget& area, WindowControls& c) {
   banner->setAccessibleName(banner->text());
   QFont bannerFont = banner->font();
   bannerFont.setBold(true);
-  bannerFont.setPointSize(bannerFont.pointSize() + 6);
+  bannerFont.setPointSizeF(bannerFont.pointSizeF() + 6 * ZoomOf(*banner));
   banner->setFont(bannerFont);
   SetBackColour(*banner, colour::White);
   SetTextColour(*banner, colour::Frame);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +30,10 @@ struct WindowDeps {
   // The system's serial ports, for the port finder and the port list's
   // tooltips; the real list (QSerialPortInfo) when unset.
   const PortList* ports = nullptr;
+  // The size the window is first shown at, when known before: its controls
+  // are made at the zoom that size calls for, rather than made at the
+  // designed size and zoomed when the window is shown.
+  QSize shownSize = {};
 };
 
 // The device and palette commands behind their buttons. A button whose
