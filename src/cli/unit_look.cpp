@@ -17,8 +17,8 @@ constexpr double kQuietLimitSeconds = 1.0;
 
 // An answer that came while the PC was too busy to see it before the limit
 // still tells that a unit is there. The answers to the look's other polls
-// may still be on their way then; how many is not known here, so all are
-// awaited, until the last poll's could have come: none may fall into the
+// may still be on their way then; how many is not known here, so they are
+// awaited as WaitForReady awaits them after its mark: none may fall into the
 // records asked for next.
 bool AnswerArrivedLate(SerialLink& link, Host& host) {
   if (!link.IsOpen()) return false;
@@ -26,8 +26,8 @@ bool AnswerArrivedLate(SerialLink& link, Host& host) {
   if (!link.IsOpen() || link.ReceivedCount() == 0 ||
       link.TakeInput().find('!') == std::string::npos)
     return false;
-  const double lastAnswerDue = host.LastPollAt() + kSlowestAnswerSeconds;
-  while (link.IsOpen() && host.Now() < lastAnswerDue) host.LetEventsRunUntil(lastAnswerDue);
+  const double othersDue = host.Now() + kAnswersInFlightSeconds;
+  while (link.IsOpen() && host.Now() < othersDue) host.LetEventsRunUntil(othersDue);
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "model/field_table.h"
 
@@ -72,68 +71,22 @@ Arrival AwaitPending(LinkContext& c, std::string& pending, size_t count, double 
   return Arrival::Arrived;
 }
 
-// Which polls of one wait may still be answered, from what the PC knows for
-// sure: when it sent each "?", how many "!" it took, and moments up to which
-// it has taken everything that arrived. A unit answers the polls it hears in
-// order, each within kSlowestAnswerSeconds; the polls it hears are the later
-// ones (once plugged in it hears every one). Whatever is not known to be
-// beyond an answer counts as owed.
-class OwedAnswers {
- public:
-  void PollSent(double at) { polls_.push_back(at); }
-  void Took(const std::string& taken) {
-    marks_ += static_cast<long>(std::count(taken.begin(), taken.end(), '!'));
-  }
-  // Everything that arrived before `moment` has been taken: of the polls
-  // whose answers were due before it, no more were heard than marks came.
-  void SeenUpTo(double moment) {
-    const auto due = std::count_if(polls_.begin(), polls_.end(), [&](double sent) {
-      return sent + kSlowestAnswerSeconds < moment;
-    });
-    unheard_ = std::max(unheard_, static_cast<long>(due) - marks_);
-  }
-  // The polls that may have been heard, less those the marks taken answer.
-  long Count() const { return static_cast<long>(polls_.size()) - unheard_ - marks_; }
-  bool AnySent() const { return !polls_.empty(); }
-  // The latest moment an owed answer may arrive: the last poll is the last
-  // one answered.
-  double LastDue() const { return polls_.empty() ? 0 : polls_.back() + kSlowestAnswerSeconds; }
-
- private:
-  std::vector<double> polls_;
-  long marks_ = 0;
-  long unheard_ = 0;  // polls known to have gone unheard, at the fewest
-};
-
-// Lets events run until `deadline` and keeps when that began: an empty look
-// after it tells that everything that arrived before that moment was taken.
-// The moment the PC woke is no such proof: a PC busy between waking and
-// looking would take characters for later than they came.
-void RunEventsUntil(LinkContext& c, double deadline, double& ranFrom) {
-  ranFrom = c.host.Now();
-  c.host.LetEventsRunUntil(deadline);
-}
-
-// A slow unit, or a PC slow to see an answer, may leave answers to earlier
-// polls still on their way when the ready mark is taken. Such a "!" must not
-// arrive after the request that follows, where it would be taken for the
-// first character of the answer (a version record, a parameter record) or
-// for the unit's ready mark before the first record of a download. The
-// answers still owed are awaited, until the last could have come, and
-// dropped; the wait ends as soon as none is owed.
-void AwaitAnswersInFlight(LinkContext& c, OwedAnswers& owed, double ranFrom) {
-  const double until = owed.LastDue();
-  while (owed.Count() > 0 && c.link.IsOpen()) {
+// A PC that was slow to see an answer may have polled again meanwhile; the
+// unit answers that poll too. Its "!" must not arrive after the request
+// that follows, where it would be taken for the first character of the
+// answer (a version record, a parameter record) or for the unit's ready
+// mark before the first record of a download. The marks still owed are
+// awaited for a short while and dropped.
+void AwaitAnswersInFlight(LinkContext& c, int owed) {
+  const double until = c.host.Now() + kAnswersInFlightSeconds;
+  while (owed > 0 && c.link.IsOpen()) {
     if (c.link.ReceivedCount() > 0) {
-      owed.Took(c.link.TakeInput());
+      const std::string taken = c.link.TakeInput();
+      owed -= static_cast<int>(std::count(taken.begin(), taken.end(), '!'));
       continue;
     }
-    owed.SeenUpTo(ranFrom);
-    if (owed.Count() <= 0) return;
-    // A wait that returns at its end has seen what came by then, as every
-    // time limit here is kept: no owed answer can come any more.
     if (c.host.Now() >= until) return;
-    RunEventsUntil(c, until, ranFrom);
+    c.host.LetEventsRunUntil(until);
   }
 }
 
@@ -142,9 +95,8 @@ void AwaitAnswersInFlight(LinkContext& c, OwedAnswers& owed, double ranFrom) {
 ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
   c.link.DiscardInput();
   const double start = c.host.Now();
-  // What came before this wait was thrown away; its polls come after.
-  double ranFrom = start;
-  OwedAnswers owed;
+  int pollsSent = 0;
+  int marksReceived = 0;  // every "!" that came, lone or not
   // The time and the port are looked at on every turn, not only after a
   // poll, so the wait ends even when no tick comes.
   while (c.host.Now() < start + limitSeconds) {
@@ -153,17 +105,14 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
     // woke late finds the answer waiting and does not ask again.
     if (c.link.ReceivedCount() > 0) {
       const std::string taken = c.link.TakeInput();
-      owed.Took(taken);  // every "!" that came, lone or not
+      marksReceived += static_cast<int>(std::count(taken.begin(), taken.end(), '!'));
       // Only a lone "!" counts; two marks together, or a mark with noise, do not.
       if (IsReadyMark(taken)) {
-        AwaitAnswersInFlight(c, owed, ranFrom);
+        AwaitAnswersInFlight(c, pollsSent - marksReceived);
         return ReadyResult::Ready;
       }
       continue;
     }
-    // A silent line tells which polls went unheard: a unit plugged in late
-    // owes nothing for the polls sent before it was there.
-    owed.SeenUpTo(ranFrom);
     if (c.host.PollTick()) {
       // A tick raised before this wait sends the first "?" at once. No "?"
       // goes out sooner than a whole interval after the last one, so the
@@ -171,15 +120,15 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
       const double due = c.host.LastPollAt() + kPollIntervalSeconds;
       if (c.host.Now() >= due - kPollIntervalSlack) {
         c.link.Send("?");
-        owed.PollSent(c.host.Now());
+        ++pollsSent;
         c.host.ClearPollTick();
         c.host.NotePollSent(c.host.Now());
         continue;
       }
-      if (!owed.AnySent()) {
+      if (pollsSent == 0) {
         // The wait's first "?" goes out as soon as the interval allows: a
         // unit that answered the last wait is ready to be asked again.
-        RunEventsUntil(c, std::min(due, start + limitSeconds), ranFrom);
+        c.host.LetEventsRunUntil(std::min(due, start + limitSeconds));
         continue;
       }
       // Later polls keep to the ticks: the tick that came early is let go
@@ -188,7 +137,7 @@ ReadyResult WaitForReady(LinkContext& c, double limitSeconds) {
       c.host.ClearPollTick();
     }
     // The limit is kept to the moment, not to the first tick after it.
-    RunEventsUntil(c, start + limitSeconds, ranFrom);
+    c.host.LetEventsRunUntil(start + limitSeconds);
   }
   return ReadyResult::TimedOut;
 }

@@ -23,15 +23,14 @@ inline constexpr int kUnitVersionLength = 12;
 
 enum class ReadyResult { Ready, TimedOut, PortClosed };
 
-// A unit answers every "?" it hears with one "!" within this long, the
-// character times included (the slowest units the busy-PC tests know take
-// 0.15 s). A poll whose answer has not come by then was not heard.
-inline constexpr double kSlowestAnswerSeconds = 0.2;
+// How long the answers to polls still in flight are awaited after the ready
+// mark: two tick intervals, longer than a unit takes to answer. A unit or a
+// line that stalled answers every poll it heard at once when it goes on, so
+// every poll of the wait counts as owed, however long the line was silent.
+inline constexpr double kAnswersInFlightSeconds = 0.2;
 
 // Polls with "?" (at most one per poll tick; the first at once when the tick
-// is already raised) until a lone "!" arrives or the limit passes. After the
-// mark, the answers still owed to its other polls are awaited and dropped:
-// only those of polls that can still be answered, until the last could come.
+// is already raised) until a lone "!" arrives or the limit passes.
 ReadyResult WaitForReady(LinkContext& c, double limitSeconds);
 
 enum class VersionResult { Received, TimedOut, OutOfOrder, PortClosed };

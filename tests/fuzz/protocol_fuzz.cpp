@@ -31,9 +31,7 @@ constexpr double kSlack = kTick + 1e-9;  // a wait notices its end at the next e
 // Two clock readings this close are one moment: a sum of tenths in floating
 // point may land a hair to either side of the exact value.
 constexpr double kMoment = 1e-6;
-// A unit answers a poll it hears within this long; a poll that cannot be
-// answered any more is owed nothing.
-constexpr double kSlowestAnswer = 0.2;
+constexpr double kAnswersInFlight = 0.2;  // how long the answers to open polls are awaited
 constexpr double kUploadLimit = 10;
 constexpr double kDownloadWaitLimit = 5;  // the poll before "<" and each record wait
 constexpr double kPauseAfterLastRecord = 1;
@@ -120,36 +118,6 @@ struct PollPhase {
   bool openAtEnd;
 };
 
-// The answers that may still come at `moment`, told by the line itself: of
-// the polls whose answers were due before some moment up to `moment`, no
-// more were heard than marks had been taken by then (a unit answers the polls
-// it hears in order, each within kSlowestAnswer); the marks taken answer the
-// earliest of the rest. The PC knows no more than this, so whenever it takes
-// nothing to be owed, neither does this.
-long OwedByTheLine(const Run& r, const PollPhase& phase, double moment) {
-  const auto& sent = r.link.sent;
-  const auto& taken = r.link.taken;
-  auto dueBefore = [&](double at) {
-    long due = 0;
-    for (size_t i = 0; i < phase.sends; ++i) due += sent[i].at + kSlowestAnswer < at;
-    return due;
-  };
-  auto marksTakenBy = [&](double at, bool atToo) {
-    long marks = 0;
-    for (size_t i = 0; i < phase.takes; ++i)
-      if (taken[i].at < at || (atToo && taken[i].at <= at))
-        marks += static_cast<long>(MarksIn(taken[i].bytes));
-    return marks;
-  };
-  // The most polls known unheard: the count of due polls less the marks
-  // taken is largest just before a take, or at the moment itself.
-  long unheard = std::max(0L, dueBefore(moment) - marksTakenBy(moment, true));
-  for (size_t i = 0; i < phase.takes; ++i)
-    if (taken[i].at <= moment)
-      unheard = std::max(unheard, dueBefore(taken[i].at) - marksTakenBy(taken[i].at, false));
-  return static_cast<long>(phase.sends) - unheard - marksTakenBy(moment, true);
-}
-
 void CheckPolling(const Run& r, ReadyResult result, double limit, const PollPhase& phase) {
   const auto& sent = r.link.sent;
   const auto& taken = r.link.taken;
@@ -187,35 +155,28 @@ void CheckPolling(const Run& r, ReadyResult result, double limit, const PollPhas
       const double markAt = taken[*mark].at;
       FUZZ_REQUIRE(markAt < limit);
       FUZZ_REQUIRE(taken[*mark].sendsBefore == phase.sends);  // no poll after the mark
-      // The answers to polls still open are awaited and dropped: never past
-      // the moment the last poll could still be answered, and never beyond
-      // the moment all polls are answered (reads stop once as many marks
-      // came as polls went out).
-      // A mark that came before any poll owes nothing.
-      const double lastDue = phase.sends > 0 ? sent[phase.sends - 1].at + kSlowestAnswer : markAt;
+      // The answers to polls still open are awaited for a while and dropped:
+      // reads stop once as many further marks came as polls were open.
       size_t marks = 0;
       for (size_t i = 0; i <= *mark; ++i) marks += MarksIn(taken[i].bytes);
-      const long unanswered = static_cast<long>(phase.sends) - static_cast<long>(marks);
-      long unansweredLeft = unanswered;
+      const long owed = static_cast<long>(phase.sends) - static_cast<long>(marks);
+      long owedLeft = owed;
       for (size_t i = *mark + 1; i < phase.takes; ++i) {
-        FUZZ_REQUIRE(unansweredLeft > 0);
-        FUZZ_REQUIRE(taken[i].at <= lastDue + kMoment);
-        unansweredLeft -= static_cast<long>(MarksIn(taken[i].bytes));
+        FUZZ_REQUIRE(owedLeft > 0);
+        FUZZ_REQUIRE(taken[i].at <= markAt + kAnswersInFlight + kMoment);
+        owedLeft -= static_cast<long>(MarksIn(taken[i].bytes));
       }
       FUZZ_REQUIRE(phase.end >= markAt);
-      FUZZ_REQUIRE(phase.end <= std::max(markAt, lastDue) + kMoment);
-      if (unanswered <= 0) {
+      FUZZ_REQUIRE(phase.end <= markAt + kAnswersInFlight + kMoment);
+      if (owed <= 0) {
         FUZZ_REQUIRE(phase.end == markAt);
-      } else if (unansweredLeft <= 0) {
+      } else if (owedLeft <= 0) {
         FUZZ_REQUIRE(phase.end == taken[phase.takes - 1].at);  // no waiting once all came
       } else if (phase.openAtEnd) {
-        // Ended with the port open before the last poll's bound: no poll can
-        // still be owed, even by what the line itself tells (more than the
-        // PC can know, so a wait that ends may only end later).
-        if (phase.end < lastDue - kMoment)
-          FUZZ_REQUIRE(OwedByTheLine(r, phase, phase.end) <= 0);
-        else
-          FUZZ_REQUIRE(phase.waiting == 0);  // everything that came in time was read
+        // Still owed, port open: the wait ran its whole time and read
+        // everything that came in it.
+        FUZZ_REQUIRE(phase.end >= markAt + kAnswersInFlight - kMoment);
+        FUZZ_REQUIRE(phase.waiting == 0);
       }
       break;
     }
@@ -235,7 +196,7 @@ void CheckPolling(const Run& r, ReadyResult result, double limit, const PollPhas
 const char* CheckWaitForReady(Run& r, double limit) {
   const ReadyResult result = WaitForReady(r.context, limit);
   const double took = r.host.Now();
-  FUZZ_REQUIRE(took <= limit + kSlowestAnswer);
+  FUZZ_REQUIRE(took <= limit + kAnswersInFlight);
   // The wait starts on an empty buffer and throws nothing away after that.
   FUZZ_REQUIRE(r.link.discarded.size() == 1 && r.link.discarded[0].sendsBefore == 0 &&
                r.link.discarded[0].at == 0);
@@ -415,7 +376,7 @@ const char* CheckDownload(Run& r) {
   FUZZ_REQUIRE(!r.screen.flags.DownloadBusy && !r.screen.flags.DownloadStreaming);
   FUZZ_REQUIRE(r.OnlyCellsChanged(1, 0));
   if (result != DownloadResult::PortLost) FUZZ_REQUIRE(r.screen.status.empty());
-  FUZZ_REQUIRE(took <= kDownloadWaitLimit * (kRecordCount + 1) + kSlowestAnswer +
+  FUZZ_REQUIRE(took <= kDownloadWaitLimit * (kRecordCount + 1) + kAnswersInFlight +
                            kPauseAfterLastRecord + (kRecordCount + 2) * kSlack);
 
   // What went out: polls, then "<", then records 1, 2, ... each as one piece.

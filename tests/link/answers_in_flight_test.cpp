@@ -1,8 +1,8 @@
 // After the ready mark, the answers still owed to earlier polls of the same
-// wait: only the polls that can still be answered are awaited, each until its
-// answer or until the last moment it could come, and no late "!" reaches the
-// request that follows. On simulated time, against a unit that is plugged in
-// during the wait and answers every poll it hears after a fixed delay.
+// wait are awaited a short while (every poll counts: a unit that stalled
+// answers them all when it goes on), the wait ends once every poll is
+// answered, and no late "!" reaches the request that follows. On simulated time, against a unit
+// that is plugged in during the wait and answers every poll it hears after a fixed delay.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,7 +102,7 @@ struct InFlightCase {
 
 class AnswersInFlight : public ::testing::TestWithParam<InFlightCase> {};
 
-TEST_P(AnswersInFlight, AreAwaitedOnlyWhileTheyCanStillComeAndNeverReachTheNextAnswer) {
+TEST_P(AnswersInFlight, AreAwaitedAShortWhileAndNeverReachTheNextAnswer) {
   const InFlightCase& c = GetParam();
   SimHost host;
   PluggedInLaterUnit unit(host, c.plugAt, c.answerSeconds);
@@ -131,26 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // There from the start: its answer to the wait's only poll owes nothing.
         InFlightCase{"AUnitAnsweringTheFirstPollIsAskedAtOnce", -1, 0.02, -1, 0, 0.02},
-        // Eleven polls into a silent line: not awaited. The one at 1.0 could
-        // still be the one answered at 1.12 (by a unit slower than a tick),
-        // which leaves the poll at 1.1 owed until 1.3; no longer.
-        InFlightCase{"PollsIntoASilentLineAreNotAwaited", 1.05, 0.02, -1, 0, 1.3},
-        // The first poll went unheard; the second is answered, the first
-        // could still be: the wait ends at the second's bound.
-        InFlightCase{"AnAnswerablePollIsAwaitedUntilItsBound", 0.05, 0.02, -1, 0, 0.3},
+        // Eleven polls into a silent line before the one answered at 1.12:
+        // a unit that stalled would answer them all, at once, after it; the
+        // answers are awaited 0.2 s after the mark.
+        InFlightCase{"PollsIntoASilentLineAreAwaitedAShortWhile", 1.05, 0.02, -1, 0, 1.32},
+        InFlightCase{"AnUnansweredPollIsAwaitedAShortWhile", 0.05, 0.02, -1, 0, 0.32},
         // A slow unit there from the start answers both polls: the wait ends
         // with the second answer.
         InFlightCase{"AnAnswerablePollIsAwaitedUntilItsAnswer", -1, 0.15, -1, 0, 0.25},
-        // Busy from 1.115 to 1.415: the PC takes the mark only after the
-        // last poll's bound, when no answer can come any more.
-        InFlightCase{"APcThatSeesTheMarkAfterTheLastBoundAsksAtOnce", 1.05, 0.02, 1.115, 0.3,
-                     1.415},
+        // Busy from 1.115 to 1.415: the PC takes the mark late, and awaits
+        // the others from then.
+        InFlightCase{"APcThatSeesTheMarkLateAwaitsTheOthersFromThen", 1.05, 0.02, 1.115, 0.3,
+                     1.615},
         // A slow unit hears the polls at 1.0 and 1.1 and answers at 1.15 and
         // 1.25; the PC, busy from 1.105 to 1.205, takes the first mark late.
-        // Taken as the answer to the poll at 1.1 it would leave nothing
-        // owed: the "!" at 1.25 would then fall into the records.
+        // The "!" at 1.25 must not fall into the records.
         InFlightCase{"APcThatSeesTheMarkLateStillAwaitsTheAnswerOnItsWay", 0.95, 0.15, 1.105, 0.1,
-                     1.3}),
+                     1.405}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A look whose polling ran out while the PC was busy, with a "!" waiting:

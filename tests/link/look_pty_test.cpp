@@ -1,8 +1,8 @@
 // One look of the batch at the port, over a real pseudo-terminal to dialsim,
 // that finds a unit plugged in while it polls (dialsim's SIGUSR1 pulls the
-// unit, SIGUSR2 plugs in the next): the polls sent while no unit was there
-// are owed nothing, and the unit's records are asked for once no answer can
-// still come, with nothing of the wait left in them.
+// unit, SIGUSR2 plugs in the next): the unit's records are asked for after
+// the short wait for the answers to the look's other polls, with nothing of
+// the wait left in them.
 #include <signal.h>
 
 #include <QTimer>
