@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/first_paint_probe.h"
+
 namespace {
 
 // dialset's window, counted by kind: every control it places on its work
@@ -66,36 +68,6 @@ class Cursor {
   int placed_ = 0;
 };
 
-// Prints the moment after the window's first paint event, as dialset's own
-// probe does, and leaves.
-class FirstPaintProbe : public QObject {
- public:
-  explicit FirstPaintProbe(QApplication& app) : app_(app) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
-      QTimer::singleShot(0, &app_, [this] {
-        using namespace std::chrono;
-        rusage used{};
-        getrusage(RUSAGE_SELF, &used);
-        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-        std::printf("first-paint %.6f cpu %.6f\n",
-                    duration<double>(steady_clock::now().time_since_epoch()).count(),
-                    seconds(used.ru_utime) + seconds(used.ru_stime));
-        std::fflush(stdout);
-        app_.exit(0);
-      });
-    }
-    return false;
-  }
-
- private:
-  QApplication& app_;
-  bool seen_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +99,7 @@ int main(int argc, char** argv) {
   window.resize(size);
   window.showMaximized();
 
-  FirstPaintProbe probe(app);
+  dialset::FirstPaintProbe probe(app);
   if (!qEnvironmentVariableIsEmpty("DIALSET_FIRST_PAINT_PROBE")) app.installEventFilter(&probe);
   return app.exec();
 }

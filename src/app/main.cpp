@@ -16,6 +16,7 @@
 #include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/command_wiring.h"
+#include "app/first_paint_probe.h"
 #include "app/sync_wiring.h"
 #include "history/history_store.h"
 #include "link/qt_host.h"
@@ -50,41 +51,6 @@ void SaveScreenshotIfAsked(QApplication& app, QWidget& window) {
     app.exit(saved ? 0 : 1);
   });
 }
-
-// For the start-up benchmark only: DIALSET_FIRST_PAINT_PROBE=1 prints the
-// monotonic clock in seconds once the window has first been painted, and the
-// processor time the program has used by then, and leaves. The benchmark
-// compares the clock with the moment it started the program; the processor
-// time tells the program's own work apart from the waits of a loaded machine.
-class FirstPaintProbe : public QObject {
- public:
-  explicit FirstPaintProbe(QApplication& app) : app_(app) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
-      // The first paint event of any of the window's widgets comes before the
-      // window is drawn; the moment after it is the first with it drawn.
-      QTimer::singleShot(0, &app_, [this] {
-        using namespace std::chrono;
-        rusage used{};
-        getrusage(RUSAGE_SELF, &used);
-        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-        std::printf("first-paint %.6f cpu %.6f\n",
-                    duration<double>(steady_clock::now().time_since_epoch()).count(),
-                    seconds(used.ru_utime) + seconds(used.ru_stime));
-        std::fflush(stdout);
-        app_.exit(0);
-      });
-    }
-    return false;
-  }
-
- private:
-  QApplication& app_;
-  bool seen_ = false;
-};
 
 // Runs `later` in the turn of the event loop after the window's first paint,
 // for start-up work that the first picture need not wait for.
@@ -172,7 +138,7 @@ int main(int argc, char** argv) {
   window.showMaximized();
 
   SaveScreenshotIfAsked(app, window);
-  FirstPaintProbe probe(app);
+  dialset::FirstPaintProbe probe(app);
   if (!qEnvironmentVariableIsEmpty("DIALSET_FIRST_PAINT_PROBE")) app.installEventFilter(&probe);
   return app.exec();
 }
