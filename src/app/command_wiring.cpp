@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/verify_button.h"
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
-#include "commands/verify.h"
 #include "history/history_recorder.h"
 #include "history/history_window.h"
 #include "palettes/palette_commands.h"
@@ -44,15 +44,19 @@ std::function<void()> WireCommands(MainWindow& window, SerialLink& link, Host& h
   }
   // Each command renders in the window and, with a history, is kept in it;
   // the plan hears it after the history has kept it.
-  const auto run = [&window, &link, &host, &state, folder, recorder, plan,
-                    followers](DeviceOutcome (*command)(DeviceCommandContext&)) {
+  // The request is the window's as the button is clicked: its port list, its
+  // Green Area and its version box.
+  const auto run = [&window, &link, &host, &state, folder, recorder, plan, followers](
+                       DeviceResult (*command)(DeviceCommandContext&, const DeviceRequest&)) {
+    const DeviceRequest request{window.PortListIndex(), window.ReadArea(Area::Green),
+                                window.PcSoftVersion()};
     DeviceCommandContext c{window, link, host, state, folder};
     WindowCommandView view(window);
     c.events.Subscribe(view);
     if (recorder) c.events.Subscribe(*recorder);
     if (PlanPanel* panel = plan()) c.events.Subscribe(panel->Follower());
     for (CommandListener* follower : followers) c.events.Subscribe(*follower);
-    command(c);
+    command(c, request);
   };
   WindowCommands commands;
   commands.readFromDevice = [run] { run(ReadFromDevice); };

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include "cli/console_desk.h"
 #include "cli/console_screen.h"
 #include "cli/device_path_history.h"
 #include "cli/device_session.h"
@@ -119,19 +120,31 @@ std::string FormatRead(ReadFormat format, const UnitConfiguration& yellow,
   return {};
 }
 
+// The records of a complete read as the cells they came in.
+ParameterList ListOf(const std::vector<std::string>& records) {
+  ParameterList list;
+  for (int n = 1; n <= kRecordCount && n <= static_cast<int>(records.size()); ++n)
+    list[n] = records[static_cast<size_t>(n - 1)];
+  return list;
+}
+
+// A unit's values as a complete read gave them; the empty Yellow Area when
+// no read was complete.
+UnitConfiguration UnitOf(const DeviceResult& result) {
+  if (result.recordsReceived.empty()) return EmptyYellowArea();
+  return UnpackToYellowArea(ListOf(result.recordsReceived));
+}
+
 int Read(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   DeviceCommandContext c = session.Context();
-  const DeviceOutcome outcome = ReadFromDevice(c);
+  const DeviceResult result = ReadFromDevice(c, session.Request());
+  const DeviceOutcome outcome = result.outcome;
   if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
   // The digest a report printed for this unit: the same only while the unit
   // holds the same 24 records.
-  std::vector<std::string> records;
-  for (int cell = 1; cell <= kRecordCount; ++cell)
-    records.push_back(session.state.Parameters[cell]);
-  session.screen.Say("digest: " + RecordsDigest(records));
+  session.screen.Say("digest: " + RecordsDigest(result.recordsReceived));
   std::string error;
-  std::string text = FormatRead(args.format, session.screen.ReadArea(Area::Yellow),
-                                session.state.Parameters, error);
+  std::string text = FormatRead(args.format, UnitOf(result), ListOf(result.recordsReceived), error);
   if (!error.empty()) {
     session.screen.Say(error);
     return kExitFailed;
@@ -155,12 +168,13 @@ int Verify(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   const auto green = LoadOrSay(args.file, session.screen);
   if (!green) return kExitUsage;
   DeviceCommandContext c = session.Context();
-  const DeviceOutcome outcome = ReadFromDevice(c);
+  const DeviceResult result = ReadFromDevice(c, session.Request());
+  const DeviceOutcome outcome = result.outcome;
   if (outcome != DeviceOutcome::Done || session.Interrupted()) return Finish(session, outcome);
 
   // Verify's own comparisons, every one of them rather than up to the first
   // failure.
-  const UnitConfiguration yellow = session.screen.ReadArea(Area::Yellow);
+  const UnitConfiguration yellow = UnitOf(result);
   int differences = 0;
   for (const Comparison& comparison : VerifyComparisons()) {
     if (Compare(comparison, yellow, *green) == FieldMatch::Match) continue;
@@ -200,23 +214,23 @@ std::string UnitLine(const UnitConfiguration& unit, std::string_view verdict) {
          ConsoleText(Trimmed(unit.RoomNr)) + "\t" + std::string(verdict) + "\n";
 }
 
-int StoreEachUnit(DeviceSession& session, std::FILE* out) {
+int StoreEachUnit(DeviceSession& session, const UnitConfiguration& green, std::FILE* out) {
   bool anyFailed = false;
   UnitTracker tracker;
   session.screen.Say("waiting for a unit to answer ...");
   while (!session.Interrupted()) {
     if (!AwaitNewUnit(session, tracker)) break;
 
-    // The last unit's read-back must never pass for this one's.
-    session.screen.WriteArea(Area::Yellow, EmptyYellowArea());
+    // Each unit's line tells its own read-back, or none.
     DeviceCommandContext c = session.Context();
-    const DeviceOutcome outcome = StoreIntoDevice(c);
+    const DeviceResult result = StoreIntoDevice(c, session.Request(green));
+    const DeviceOutcome outcome = result.outcome;
     // Asked once: a Ctrl-C just after the line must not fail a unit the
     // line called verified.
     const bool interrupted = session.Interrupted();
     const std::string verdict =
         interrupted ? std::string("FAILED: interrupted") : std::string(VerdictOf(outcome));
-    Print(out, UnitLine(session.screen.ReadArea(Area::Yellow), verdict));
+    Print(out, UnitLine(UnitOf(result), verdict));
     if (outcome != DeviceOutcome::Done || interrupted) anyFailed = true;
     // A verified store has just read the unit back: what it holds is known.
     tracker.Stored(outcome == DeviceOutcome::Done
@@ -231,10 +245,9 @@ int StoreEachUnit(DeviceSession& session, std::FILE* out) {
 int Store(const CliArguments& args, DeviceSession& session, std::FILE* out) {
   const auto green = LoadOrSay(args.file, session.screen);
   if (!green) return kExitUsage;
-  session.screen.WriteArea(Area::Green, *green);
-  if (args.eachUnit) return StoreEachUnit(session, out);
+  if (args.eachUnit) return StoreEachUnit(session, *green, out);
   DeviceCommandContext c = session.Context();
-  return Finish(session, StoreIntoDevice(c));
+  return Finish(session, StoreIntoDevice(c, session.Request(*green)).outcome);
 }
 
 // A route's text escaped, its own arrows kept: where a link leads is a name
@@ -275,9 +288,12 @@ int Palette(const CliArguments& args, const fs::path& folder, std::FILE* out,
   if (args.from) {
     const auto green = LoadOrSay(*args.from, screen);
     if (!green) return kExitUsage;
-    screen.WriteArea(Area::Green, *green);
-    screen.ChoosePalette(number);
-    return StoreInPalette(screen, folder) ? kExitDone : kExitFailed;
+    // STORE in Palette as the window runs it: on the areas of a desk, with
+    // the console's person.
+    ConsoleDesk desk(screen);
+    desk.WriteArea(Area::Green, *green);
+    desk.ChoosePalette(number);
+    return StoreInPalette(desk, folder) ? kExitDone : kExitFailed;
   }
 
   const PaletteFileContent file = ReadPaletteFile(folder, number);

@@ -11,8 +11,6 @@ namespace dialset {
 
 namespace {
 
-// The window's version box keeps at most this many characters.
-constexpr int kDeviceVersionWidth = 12;
 constexpr int kBarWidth = 24;
 
 bool IsBlank(char c) {
@@ -83,14 +81,6 @@ void ConsoleScreen::Say(std::string_view line) {
   WriteLine(ConsoleText(line));
 }
 
-UnitConfiguration ConsoleScreen::ReadArea(Area area) {
-  return area == Area::Yellow ? yellow_ : green_;
-}
-
-void ConsoleScreen::WriteArea(Area area, const UnitConfiguration& config) {
-  (area == Area::Yellow ? yellow_ : green_) = config;
-}
-
 void ConsoleScreen::SetStatus(std::string_view text) {
   const std::string status = ConsoleText(Trimmed(text));
   // The commands empty the status line when they end; a console has nothing
@@ -125,11 +115,10 @@ void ConsoleScreen::OnCommandEvent(const CommandEvent& event) {
     ShowProgress(progress->record, progress->of);
   } else if (const auto* message = std::get_if<e::Message>(&event)) {
     ShowMessage(message->prompt, message->title, message->detail);
-  } else if (const auto* version = std::get_if<e::UnitVersion>(&event)) {
-    SetDeviceSoftVersion(version->text);
   }
-  // The indicators, the buttons and the hand belong to the window; a
-  // question was written when it was asked.
+  // The indicators, the buttons and the version box belong to the window; a
+  // question was written when it was asked; the unit's version and records
+  // come in the command's result.
 }
 
 void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title) {
@@ -152,10 +141,6 @@ void ConsoleScreen::ShowMessage(std::string_view prompt, std::string_view title,
 bool ConsoleScreen::AskYesNo(std::string_view prompt, std::string_view title) {
   WriteLine(MessageLine(prompt, title) + " Yes");
   return true;
-}
-
-void ConsoleScreen::SetDeviceSoftVersion(std::string_view text) {
-  deviceVersion_ = CutToWidth(text, kDeviceVersionWidth);
 }
 
 }  // namespace dialset

@@ -5,34 +5,28 @@
 
 #include "model/console_text.h"
 #include "seams/command_events.h"
-#include "seams/screen.h"
+#include "seams/person.h"
 
 namespace dialset {
 
-// The Screen of the console program, and the renderer of the device
-// commands' events. The two areas are plain values; status texts and
-// messages become lines on a stream (stderr), each trimmed of its padding
-// blanks, a message with its title in front, their bytes as ConsoleText
-// gives them. Every question is answered Yes: running the command is the
-// answer. On a terminal the status line is rewritten in place, and a record's
-// progress adds a bar to it.
-class ConsoleScreen : public Screen, public CommandListener {
+// The person at the console program, and the renderer of the device
+// commands' events: status texts and messages become lines on a stream
+// (stderr), each trimmed of its padding blanks, a message with its title in
+// front, their bytes as ConsoleText gives them. Every question is answered
+// Yes: running the command is the answer. On a terminal the status line is
+// rewritten in place, and a record's progress adds a bar to it. It keeps
+// nothing of the unit: the program prints that from a command's result.
+class ConsoleScreen : public Person, public CommandListener {
  public:
   // `out` stays the caller's; `terminal` draws the status line in place.
   ConsoleScreen(std::FILE* out, bool terminal);
   ~ConsoleScreen() override;
-
-  // What the port list and the palette lists show.
-  void ChoosePort(int port) { port_ = port; }
-  void ChoosePalette(int palette) { palette_ = palette; }
 
   // One line of the program's own, outside the commands' texts.
   void Say(std::string_view line);
 
   void OnCommandEvent(const CommandEvent& event) override;
 
-  UnitConfiguration ReadArea(Area area) override;
-  void WriteArea(Area area, const UnitConfiguration& config) override;
   void SetStatus(std::string_view text);
   // On a terminal, adds the bar of record n of `of` to the status just drawn.
   void ShowProgress(int record, int of);
@@ -40,11 +34,6 @@ class ConsoleScreen : public Screen, public CommandListener {
   void ShowMessage(std::string_view prompt, std::string_view title,
                    std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
-  int PortListIndex() override { return port_; }
-  int PaletteListIndex(PaletteList) override { return palette_; }
-  std::string DeviceSoftVersion() { return deviceVersion_; }
-  void SetDeviceSoftVersion(std::string_view text);
-  std::string PcSoftVersion() override { return kPcSoftVersionText; }
 
  private:
   void EndStatusLine();
@@ -53,11 +42,6 @@ class ConsoleScreen : public Screen, public CommandListener {
   std::FILE* out_;
   bool terminal_;
   bool statusShown_ = false;  // a status drawn in place waits for its line end
-  UnitConfiguration yellow_;
-  UnitConfiguration green_;
-  int port_ = 0;
-  int palette_ = 0;
-  std::string deviceVersion_;
 };
 
 // A text without its leading and trailing blanks (line breaks included).

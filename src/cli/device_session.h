@@ -60,9 +60,6 @@ class DeviceSession {
     // The window's tick has long been running when a command starts; here
     // the first poll need not wait for one.
     host.SetPollTick();
-    // A device path stands in the port list as COM1: the link leads every
-    // number to it.
-    screen.ChoosePort(port.com > 0 ? port.com : 1);
   }
 
   // The history file is read through a step further once the command's own
@@ -76,7 +73,7 @@ class DeviceSession {
 
   DeviceCommandContext Context() {
     // The window's port choice in "CommPort" stays as the window left it.
-    DeviceCommandContext c{.screen = screen,
+    DeviceCommandContext c{.person = screen,
                            .link = link,
                            .host = host,
                            .state = state,
@@ -87,6 +84,12 @@ class DeviceSession {
     c.events.Subscribe(recorder_);
     for (CommandListener* listener : listeners_) c.events.Subscribe(*listener);
     return c;
+  }
+
+  // What a device command is asked, as the window would ask it with this
+  // port chosen: to store `configuration`, if it is a STORE.
+  DeviceRequest Request(const UnitConfiguration& configuration = {}) const {
+    return {PortListIndex(), configuration, kPcSoftVersionText};
   }
 
   // Follows every command after the console and the history; stays the
@@ -107,7 +110,7 @@ class DeviceSession {
   UnitLook LookAtUnit(bool readRecords) {
     const std::filesystem::path device =
         port_.com > 0 ? PortDevicePath(folder_, port_.com) : port_.device;
-    state.ChosenPort = screen.PortListIndex();
+    state.ChosenPort = PortListIndex();
     return dialset::LookAtUnit(link, host, device, state.ChosenPort, readRecords);
   }
 
@@ -123,6 +126,10 @@ class DeviceSession {
   DeviceState state;
 
  private:
+  // A device path stands in the port list as COM1: the link leads every
+  // number to it.
+  int PortListIndex() const { return port_.com > 0 ? port_.com : 1; }
+
   PortArgument port_;
   std::filesystem::path folder_;
   // Its problems are told on stderr by the store itself; they change neither

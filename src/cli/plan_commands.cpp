@@ -119,12 +119,9 @@ class PlanRun {
     const UnitConfiguration green = RowConfiguration(plan_, *row, Today(), keptSerial);
     const RowState before = ledger_.Row(row->number).value_or(RowStatus{}).state;
 
-    session_.screen.WriteArea(Area::Green, green);
-    // The last unit's read-back must never pass for this one's.
-    session_.screen.WriteArea(Area::Yellow, EmptyYellowArea());
     follower_.Follow(row->number);
     DeviceCommandContext c = session_.Context();
-    const DeviceOutcome outcome = StoreIntoDevice(c);
+    const DeviceOutcome outcome = StoreIntoDevice(c, session_.Request(green)).outcome;
     follower_.Stop();
     lastOutcome_ = outcome;
 

@@ -1,5 +1,8 @@
 #include "commands/command_publisher.h"
 
+#include "link/protocol.h"
+#include "model/field_table.h"
+
 namespace dialset {
 
 namespace {
@@ -18,6 +21,10 @@ void CommandPublisher::Publish(const CommandEvent& event) {
 
 void CommandPublisher::Begin(DeviceCommandKind command) {
   reason_.clear();
+  unitVersion_.clear();
+  sent_.clear();
+  sentCount_ = 0;
+  received_.clear();
   Publish(command_event::Started{command});
 }
 
@@ -37,37 +44,8 @@ void CommandPublisher::Progress(ProgressPhase phase, int record) {
   Publish(command_event::Progress{phase, record, record > 0 ? kRecordCount : 0});
 }
 
-void CommandPublisher::SetFlag(ActivityFlag flag, bool raised) {
-  Publish(command_event::Activity{flag, raised});
-}
-
-void CommandPublisher::LowerUpload() {
-  SetFlag(ActivityFlag::UploadBusy, false);
-  SetFlag(ActivityFlag::UploadStreaming, false);
-}
-
-void CommandPublisher::LowerDownload() {
-  SetFlag(ActivityFlag::DownloadBusy, false);
-  SetFlag(ActivityFlag::DownloadStreaming, false);
-}
-
-void CommandPublisher::ShowIndicator(IndicatorElement element, bool visible) {
-  Publish(command_event::IndicatorShown{element, visible});
-}
-
-void CommandPublisher::ShowAllIndicators() {
-  for (auto e :
-       {IndicatorElement::YellowHand, IndicatorElement::YellowShape, IndicatorElement::GreenHand,
-        IndicatorElement::GreenShape, IndicatorElement::ReadDots, IndicatorElement::StoreDots})
-    ShowIndicator(e, true);
-}
-
-void CommandPublisher::RestartDots(IndicatorElement dots) {
-  Publish(command_event::DotsRestarted{dots});
-}
-
-void CommandPublisher::PlaceYellowHand(int leftTwips) {
-  Publish(command_event::YellowHandPlaced{leftTwips});
+void CommandPublisher::Step(ExchangeStep step) {
+  Publish(command_event::Step{step});
 }
 
 void CommandPublisher::EnableCommands(bool enabled) {
@@ -89,14 +67,15 @@ void CommandPublisher::Fail(std::string_view prompt, std::string_view title,
   ShowMessage(prompt, title, detail);
 }
 
-bool CommandPublisher::Ask(Screen& screen, std::string_view prompt, std::string_view title) {
-  const bool yes = screen.AskYesNo(prompt, title);
+bool CommandPublisher::Ask(Person& person, std::string_view prompt, std::string_view title) {
+  const bool yes = person.AskYesNo(prompt, title);
   Publish(command_event::Question{std::string(prompt), std::string(title), yes});
   return yes;
 }
 
 void CommandPublisher::UnitVersion(std::string_view text) {
-  Publish(command_event::UnitVersion{std::string(text)});
+  unitVersion_ = CutToWidth(text, kUnitVersionLength);  // as the version box keeps it
+  Publish(command_event::UnitVersion{unitVersion_});
 }
 
 void CommandPublisher::PortOpened(int port) {
@@ -104,12 +83,15 @@ void CommandPublisher::PortOpened(int port) {
 }
 
 void CommandPublisher::RecordsReceived(const ParameterList& list) {
-  Publish(command_event::RecordsReceived{Records(list)});
+  received_ = Records(list);
+  Publish(command_event::RecordsReceived{received_});
 }
 
 void CommandPublisher::RecordsSent(const ParameterList& list, int count) {
   if (count <= 0) return;
-  Publish(command_event::RecordsSent{Records(list), count});
+  sent_ = Records(list);
+  sentCount_ = count;
+  Publish(command_event::RecordsSent{sent_, count});
 }
 
 }  // namespace dialset

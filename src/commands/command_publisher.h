@@ -5,14 +5,15 @@
 
 #include "model/parameter_list.h"
 #include "seams/command_events.h"
-#include "seams/screen.h"
+#include "seams/person.h"
 
 namespace dialset {
 
 // What a device command shows, as typed events to its subscribers: the
 // window and the console render them, the history keeps them. The command
 // says everything through here and nothing straight to a window; only what it
-// must ask (the areas, the lists, Yes or No) goes to the Screen.
+// must ask (Yes or No) goes to the Person. It keeps what it told of the unit
+// for the command's result.
 class CommandPublisher final : public MessageView {
  public:
   // A listener stays the caller's and must outlive the command.
@@ -28,15 +29,9 @@ class CommandPublisher final : public MessageView {
   void Status(std::string_view text);
   void Progress(ProgressPhase phase, int record = 0);
 
-  // The activity flags: each change is told at the moment it is made, as the
-  // 100 ms tick reads them.
-  void SetFlag(ActivityFlag flag, bool raised);
-  void LowerUpload();
-  void LowerDownload();
-  void ShowIndicator(IndicatorElement element, bool visible);
-  void ShowAllIndicators();
-  void RestartDots(IndicatorElement dots);
-  void PlaceYellowHand(int leftTwips);
+  // A point of the exchange, told at the moment it is reached (the window's
+  // indicators move on it, as the 100 ms tick reads them).
+  void Step(ExchangeStep step);
   void EnableCommands(bool enabled);
 
   // A message that is not the reason of a failure (Verify's, a question's).
@@ -64,8 +59,8 @@ class CommandPublisher final : public MessageView {
   };
   FailureView Failures() { return FailureView(*this); }
 
-  // Asks on the screen and tells the question with its answer.
-  bool Ask(Screen& screen, std::string_view prompt, std::string_view title);
+  // Asks the person and tells the question with its answer.
+  bool Ask(Person& person, std::string_view prompt, std::string_view title);
 
   void UnitVersion(std::string_view text);
   void PortOpened(int port);
@@ -74,9 +69,20 @@ class CommandPublisher final : public MessageView {
   // Cells 1 to 24 as packed for the download, of which `count` went out.
   void RecordsSent(const ParameterList& list, int count);
 
+  // What was told of the unit since Begin: its version, the records sent
+  // (and how many went out) and the records of a complete read.
+  const std::string& UnitVersionTold() const { return unitVersion_; }
+  const std::vector<std::string>& RecordsSentTold() const { return sent_; }
+  int SentCountTold() const { return sentCount_; }
+  const std::vector<std::string>& RecordsReceivedTold() const { return received_; }
+
  private:
   std::vector<CommandListener*> listeners_;
   std::string reason_;
+  std::string unitVersion_;
+  std::vector<std::string> sent_;
+  int sentCount_ = 0;
+  std::vector<std::string> received_;
 };
 
 }  // namespace dialset

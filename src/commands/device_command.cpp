@@ -6,24 +6,28 @@ namespace dialset {
 
 void BeginConnecting(DeviceCommandContext& c, std::string_view status) {
   CommandPublisher& out = c.events;
-  out.LowerUpload();
-  out.ShowIndicator(IndicatorElement::StoreDots, false);
-  out.ShowIndicator(IndicatorElement::GreenHand, false);
-  out.ShowIndicator(IndicatorElement::GreenShape, false);
-  out.ShowIndicator(IndicatorElement::YellowHand, true);
-  out.ShowIndicator(IndicatorElement::YellowShape, true);
+  out.Step(ExchangeStep::Connecting);
   out.EnableCommands(false);
-  out.RestartDots(IndicatorElement::ReadDots);
   out.Status(status);
-  out.SetFlag(ActivityFlag::UploadBusy, true);
+  out.Step(ExchangeStep::AwaitingUnit);
 }
 
-bool TakePortChoice(DeviceCommandContext& c) {
-  const int chosen = c.screen.PortListIndex();
+bool TakePortChoice(DeviceCommandContext& c, int portListIndex) {
+  const int chosen = portListIndex;
   if (chosen <= 0) return false;
   c.state.ChosenPort = chosen;
   if (c.rememberPortChoice) WritePortFile(c.folder, chosen);
   return true;
+}
+
+DeviceResult ResultOf(const CommandPublisher& told, DeviceOutcome outcome) {
+  DeviceResult result;
+  result.outcome = outcome;
+  result.unitVersion = told.UnitVersionTold();
+  result.recordsSent = told.RecordsSentTold();
+  result.sentCount = told.SentCountTold();
+  result.recordsReceived = told.RecordsReceivedTold();
+  return result;
 }
 
 OpenResult DeviceCommandContext::OpenChosenPort() {

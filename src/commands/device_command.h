@@ -2,21 +2,22 @@
 #include <filesystem>
 
 #include "commands/command_publisher.h"
+#include "commands/device_request.h"
 #include "commands/link_reporter.h"
 #include "link/host.h"
 #include "link/protocol.h"
 #include "link/serial_link.h"
 #include "seams/command_events.h"
 #include "seams/device_state.h"
-#include "seams/screen.h"
+#include "seams/person.h"
 
 namespace dialset {
 
-// What a device command works with. It asks the screen (the areas, the
-// lists, Yes or No) and tells everything else through `events`, to whoever
-// subscribed: the window or the console renders, the history keeps.
+// What a device command works with. It asks the person Yes or No and tells
+// everything else through `events`, to whoever subscribed: the window or the
+// console renders, the history keeps. What it is to do comes in its request.
 struct DeviceCommandContext {
-  Screen& screen;
+  Person& person;
   SerialLink& link;
   Host& host;
   DeviceState& state;
@@ -46,13 +47,15 @@ struct CommandLink {
 };
 
 // The first steps of reaching the device to read from it, for both commands:
-// the yellow side shown and the green one hidden, the commands locked, the
-// status shown and the yellow hand set swinging.
+// the commands locked and the status shown, each with its step told.
 void BeginConnecting(DeviceCommandContext& c, std::string_view status);
 
-// Takes the port list's choice as ChosenPort and writes it to "CommPort" (a
-// failed write is passed over). False, with nothing changed, when no port is
-// chosen: "COM Select", or no item at all.
-bool TakePortChoice(DeviceCommandContext& c);
+// Takes the request's port choice as ChosenPort and writes it to "CommPort"
+// (a failed write is passed over). False, with nothing changed, when no port
+// is chosen: "COM Select", or no item at all.
+bool TakePortChoice(DeviceCommandContext& c, int portListIndex);
+
+// What the command told of the unit, as its result gives it.
+DeviceResult ResultOf(const CommandPublisher& told, DeviceOutcome outcome);
 
 }  // namespace dialset

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "seams/screen.h"
+#include "seams/person.h"
 
 namespace dialset {
 

@@ -5,7 +5,6 @@ namespace dialset {
 void LinkReporter::OnLinkProgress(const LinkProgress& progress) {
   switch (progress.phase) {
     case ProgressPhase::VersionRequested:
-      out_.SetFlag(ActivityFlag::UploadStreaming, true);
       out_.Status(versionRequestStatus);
       break;
     case ProgressPhase::VersionRecordReceived:
@@ -15,18 +14,15 @@ void LinkReporter::OnLinkProgress(const LinkProgress& progress) {
       out_.UnitVersion(progress.text);
       break;
     case ProgressPhase::UploadRequested:
-      out_.SetFlag(ActivityFlag::UploadStreaming, true);
       out_.Status("Uploading Data..");
       break;
     case ProgressPhase::RecordReceived:
       out_.Status("Uploading Parameter Nr = " + std::to_string(progress.record));
       break;
     case ProgressPhase::DownloadWaiting:
-      out_.SetFlag(ActivityFlag::DownloadBusy, true);
       break;
     case ProgressPhase::DownloadRequested:
       out_.Status("Downloading Data");
-      out_.SetFlag(ActivityFlag::DownloadStreaming, true);
       break;
     case ProgressPhase::RecordSending:
       out_.Status("Downloading Parameter Nr = " + std::to_string(progress.record));

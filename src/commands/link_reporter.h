@@ -7,8 +7,8 @@
 namespace dialset {
 
 // Turns the protocol's steps into what a device command shows: the status
-// texts, the activity flags raised at their moments, the unit's version and
-// the progress of the records.
+// texts, the unit's version and the progress of each phase (on which the
+// window's indicators move).
 class LinkReporter final : public LinkObserver {
  public:
   explicit LinkReporter(CommandPublisher& out) : out_(out) {}

@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "commands/ready_ladder.h"
 #include "model/parameter_list.h"
 
 namespace dialset {
@@ -10,16 +11,15 @@ namespace dialset {
 namespace {
 
 constexpr std::string_view kTitle = "Read from Device";
-constexpr int kEndedYellowHandLeft = kYellowHandHome + kHandStep;
 constexpr double kFirstPollLimit = 10;
 constexpr double kParameterPollLimit = 20;
+constexpr std::string_view kNoReadyMark =
+    "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ";
 
 // Every read ends here, whatever the outcome.
 void EndSequence(DeviceCommandContext& c) {
   c.events.Status("");
-  c.events.LowerUpload();
-  c.events.ShowAllIndicators();
-  c.events.PlaceYellowHand(kEndedYellowHandLeft);
+  c.events.Step(ExchangeStep::ReadEnded);
   c.events.EnableCommands(true);
   c.CloseIfOpen();
 }
@@ -53,9 +53,9 @@ DeviceOutcome ClosedPortOutcome(OpenResult opened) {
 
 // Port choice, connection and version check of the button entry. Returns
 // Done when the versions match and the parameter phase may follow.
-DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
+DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c, const DeviceRequest& request) {
   BeginConnecting(c, "Trying to Connect (Device Soft Version Read-Button) !");
-  if (!TakePortChoice(c)) {
+  if (!TakePortChoice(c, request.portListIndex)) {
     c.events.Fail("  Select COM PORT !    ", kTitle);
     return DeviceOutcome::NoPortChosen;
   }
@@ -66,32 +66,21 @@ DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
 
   CommandLink exchange(c);
   exchange.reporter.versionRequestStatus = "Uploading Device Soft Version  (Read-Button)..";
-  LinkContext& link = exchange.context;
-  switch (WaitForReady(link, kFirstPollLimit)) {
-    case ReadyResult::Ready:
+  const LadderResult climbed = ClimbReadyLadder(
+      c, exchange.context, kFirstPollLimit, c.state.AnswerTimeout,
+      {kTitle, kNoReadyMark, "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    ",
+       "  TIMEOUT ! Check Serial Connection ! (Soft Version)    "});
+  switch (climbed.end) {
+    case LadderEnd::Climbed:
       break;
-    case ReadyResult::TimedOut:
-      ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ");
-      return DeviceOutcome::LinkFailure;
-    case ReadyResult::PortClosed:
+    case LadderEnd::PortClosed:
       return ClosedPortOutcome(opened);
-  }
-
-  const VersionAnswer answer = ReadDeviceVersion(link, c.state.AnswerTimeout);
-  switch (answer.result) {
-    case VersionResult::Received:
-      break;
-    case VersionResult::TimedOut:
-      ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Dev Soft Version)    ");
-      return DeviceOutcome::LinkFailure;
-    case VersionResult::OutOfOrder:
-      c.events.Fail("  TIMEOUT ! Check Serial Connection ! (Soft Version)    ", kTitle);
-      return DeviceOutcome::LinkFailure;
-    case VersionResult::PortClosed:
+    case LadderEnd::NoReadyMark:
+    case LadderEnd::VersionFailed:
       return DeviceOutcome::LinkFailure;
   }
 
-  if (!CompareSoftVersions(answer.text, c.screen.PcSoftVersion())) {
+  if (!CompareSoftVersions(climbed.version, request.pcSoftVersion)) {
     c.events.Status("NOT COMPATIBLE Device Soft Version !!!   ");
     c.events.Fail("  NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!    ",
                   kTitle);
@@ -105,7 +94,7 @@ DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c) {
 
 enum class FaultHandling { Report, HandBack };
 
-// Polls, uploads the 24 records and shows them in the Yellow Area. The end
+// Polls, uploads the 24 records and tells them as received. The end
 // sequence is left to the caller, except where a fault is handed back: then
 // InvalidPortFault or OpenFault is the outcome and nothing is reported.
 std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
@@ -124,14 +113,15 @@ std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
 
   CommandLink exchange(c);
   LinkContext& link = exchange.context;
-  switch (WaitForReady(link, kParameterPollLimit)) {
-    case ReadyResult::Ready:
+  switch (
+      ClimbReadyLadder(c, link, kParameterPollLimit, std::nullopt, {kTitle, kNoReadyMark}).end) {
+    case LadderEnd::Climbed:
       break;
-    case ReadyResult::TimedOut:
-      ShowTimeout(c, "  TIMEOUT! Check Serial Connection! (Device Soft Version)    ");
-      return DeviceOutcome::LinkFailure;
-    case ReadyResult::PortClosed:
+    case LadderEnd::PortClosed:
       return ClosedPortOutcome(opened);
+    case LadderEnd::NoReadyMark:
+    case LadderEnd::VersionFailed:
+      return DeviceOutcome::LinkFailure;
   }
 
   switch (UploadParameterList(link)) {
@@ -149,7 +139,6 @@ std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
       return DeviceOutcome::LinkFailure;
   }
 
-  c.screen.WriteArea(Area::Yellow, UnpackToYellowArea(c.state.Parameters));
   c.events.RecordsReceived(c.state.Parameters);
   c.CloseIfOpen();
   return DeviceOutcome::Done;
@@ -157,17 +146,18 @@ std::variant<DeviceOutcome, ReadOutcome> ParameterPhase(DeviceCommandContext& c,
 
 }  // namespace
 
-DeviceOutcome ReadFromDevice(DeviceCommandContext& c) {
+DeviceResult ReadFromDevice(DeviceCommandContext& c, const DeviceRequest& request) {
   c.events.Begin(DeviceCommandKind::Read);
   // A store that ended before its read-back leaves ReadAfterStore raised:
   // the next read goes straight to the parameters. Pressed as a button, its
   // open failures are reported as the button entry reports them.
-  DeviceOutcome outcome = c.state.ReadAfterStore ? DeviceOutcome::Done : ConnectAndCheckVersion(c);
+  DeviceOutcome outcome =
+      c.state.ReadAfterStore ? DeviceOutcome::Done : ConnectAndCheckVersion(c, request);
   if (outcome == DeviceOutcome::Done)
     outcome = std::get<DeviceOutcome>(ParameterPhase(c, FaultHandling::Report));
   EndSequence(c);
   c.events.End(DeviceCommandKind::Read, outcome);
-  return outcome;
+  return ResultOf(c.events, outcome);
 }
 
 ReadOutcome ReadBackAfterStore(DeviceCommandContext& c) {

@@ -16,20 +16,20 @@ DownloadResult DownloadWithMessages(CommandPublisher& out, LinkContext& c, int& 
   switch (result) {
     case DownloadResult::NotReady:
       // The port is closed already; the flags go down before the message.
-      out.LowerDownload();
+      out.Step(ExchangeStep::DownloadRefused);
       out.Fail(kNotReadyPrompt, kStoreTitle);
       break;
     case DownloadResult::RecordTimedOut:
       out.Fail(kRecordTimeoutPrompt, kStoreTitle);
       break;
     case DownloadResult::PortLost:
-      out.SetFlag(ActivityFlag::DownloadBusy, false);
+      out.Step(ExchangeStep::DownloadLost);
       return result;
     case DownloadResult::Completed:
       break;
   }
   out.Status("");
-  out.LowerDownload();
+  out.Step(ExchangeStep::DownloadEnded);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "store_into_device.h"
 
 #include "commands/read_from_device.h"
+#include "commands/ready_ladder.h"
 #include "commands/store_download.h"
 #include "commands/validation.h"
 #include "commands/verify.h"
@@ -16,11 +17,9 @@ constexpr double kStoreLimit = 5;
 
 // Every store that got past the checks ends here.
 void CommonEnd(DeviceCommandContext& c) {
-  // Every element shown and every flag lowered, whichever stage ended the
-  // store: the next tick puts both hands home.
-  c.events.ShowAllIndicators();
-  c.events.LowerUpload();
-  c.events.LowerDownload();
+  // Whichever stage ended the store, the indicators are put at rest: the
+  // next tick puts both hands home.
+  c.events.Step(ExchangeStep::StoreEnded);
   c.events.EnableCommands(true);
   // The status line is empty whenever a store has ended, also after "No".
   c.events.Status("");
@@ -31,8 +30,7 @@ void CommonEnd(DeviceCommandContext& c) {
 // port would not open, `whyClosed` says why.
 void VersionFailureEnd(DeviceCommandContext& c, std::string_view whyClosed = {}) {
   c.events.Status("Device Soft Version --> NOT UPLoaded !!      ");
-  c.events.LowerUpload();
-  c.events.ShowAllIndicators();
+  c.events.Step(ExchangeStep::VersionNotRead);
   c.events.EnableCommands(true);
   c.events.Fail("  Device Soft Version Couldn't be UpLoaded !!   ", kTitle, whyClosed);
   c.events.Status("");
@@ -42,7 +40,7 @@ void VersionFailureEnd(DeviceCommandContext& c, std::string_view whyClosed = {})
 void InvalidPortEnd(DeviceCommandContext& c) {
   c.events.Fail("  Invalid COM Port Number !  ", kTitle, c.link.OpenFailureDetail());
   c.events.Status("");
-  c.events.LowerDownload();
+  c.events.Step(ExchangeStep::PortRefused);
   VersionFailureEnd(c);
 }
 
@@ -72,10 +70,11 @@ DeviceOutcome ClosedPortOutcome(const PassedOver& whyClosed) {
 }
 
 // Steps up to the version answer. Returns Done when the version record came.
-DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClosed) {
+DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, const DeviceRequest& request,
+                                    PassedOver& whyClosed) {
   c.state.ReadAfterStore = false;
   BeginConnecting(c, "Trying to Connect (Device Soft Version UpLoading) !");
-  if (!TakePortChoice(c)) {
+  if (!TakePortChoice(c, request.portListIndex)) {
     c.events.Fail("  Select COM PORT !  ", kTitle);
     VersionFailureEnd(c);
     return DeviceOutcome::NoPortChosen;
@@ -84,63 +83,41 @@ DeviceOutcome ConnectAndReadVersion(DeviceCommandContext& c, PassedOver& whyClos
 
   CommandLink exchange(c);
   exchange.reporter.versionRequestStatus = "Uploading Device Soft Version.. ";
-  LinkContext& link = exchange.context;
-  switch (WaitForReady(link, kStoreLimit)) {
-    case ReadyResult::Ready:
-      break;
-    case ReadyResult::TimedOut:
-      c.CloseIfOpen();
-      c.events.Fail("  TIMEOUT! Check Serial Connection! (Device Soft Version)   ", kTitle);
-      VersionFailureEnd(c);
-      return DeviceOutcome::LinkFailure;
-    case ReadyResult::PortClosed:
+  switch (ClimbReadyLadder(c, exchange.context, kStoreLimit, kStoreLimit,
+                           {kTitle, "  TIMEOUT! Check Serial Connection! (Device Soft Version)   ",
+                            "  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ",
+                            " TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) "})
+              .end) {
+    case LadderEnd::Climbed:
+      return DeviceOutcome::Done;
+    case LadderEnd::PortClosed:
       VersionFailureEnd(c, whyClosed.detail);
       return ClosedPortOutcome(whyClosed);
-  }
-
-  switch (ReadDeviceVersion(link, kStoreLimit).result) {
-    case VersionResult::Received:
-      return DeviceOutcome::Done;
-    case VersionResult::TimedOut:
-      c.CloseIfOpen();
-      c.events.Fail("  TIMEOUT! Check Serial Connection! (Dev Soft Version)   ", kTitle);
-      break;
-    case VersionResult::OutOfOrder:
-      c.events.Fail(" TIMEOUT ! Check Serial Connection ! (Soft Version - Send Button) ", kTitle);
-      break;
-    case VersionResult::PortClosed:
+    case LadderEnd::NoReadyMark:
+    case LadderEnd::VersionFailed:
       break;
   }
   VersionFailureEnd(c);
   return DeviceOutcome::LinkFailure;
 }
 
-void ShowGreenSide(CommandPublisher& out) {
-  out.ShowIndicator(IndicatorElement::YellowHand, false);
-  out.ShowIndicator(IndicatorElement::YellowShape, false);
-  out.ShowIndicator(IndicatorElement::ReadDots, false);
-  out.ShowIndicator(IndicatorElement::GreenHand, true);
-  out.ShowIndicator(IndicatorElement::GreenShape, true);
-  out.ShowIndicator(IndicatorElement::StoreDots, true);
-}
-
 // Every stage of a store, in order; each runs only when the one before succeeded.
-DeviceOutcome StoreSteps(DeviceCommandContext& c, std::string& failedField) {
+DeviceOutcome StoreSteps(DeviceCommandContext& c, const DeviceRequest& request,
+                         std::optional<VerifyVerdict>& verdict) {
   auto failures = c.events.Failures();
-  if (!ValidateGreenArea(c.screen, failures)) return DeviceOutcome::NotValid;
+  const UnitConfiguration& green = request.configuration;
+  if (!ValidateGreenArea(green, failures)) return DeviceOutcome::NotValid;
   PassedOver whyClosed;
-  if (const DeviceOutcome connected = ConnectAndReadVersion(c, whyClosed);
+  if (const DeviceOutcome connected = ConnectAndReadVersion(c, request, whyClosed);
       connected != DeviceOutcome::Done)
     return connected;
 
   c.events.Status("Correct Device Soft Version!!              ");
-  c.events.LowerUpload();
-  c.events.LowerDownload();
-  ShowGreenSide(c.events);
+  c.events.Step(ExchangeStep::StoreVersionRead);
 
   // The version box already shows what the unit sent (the answer told it).
   const std::string unitVersion = CutToWidth(c.state.Parameters[kVersionCell], kUnitVersionLength);
-  if (!CompareSoftVersions(unitVersion, c.screen.PcSoftVersion())) {
+  if (!CompareSoftVersions(unitVersion, request.pcSoftVersion)) {
     c.state.ReadAfterStore = false;
     c.events.Status("NOT COMPATIBLE Device Soft Version !");
     c.events.Fail("  NOT COMPATIBLE Device Soft Version !   ", kTitle);
@@ -150,14 +127,14 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c, std::string& failedField) {
   }
 
   c.state.ReadAfterStore = true;
-  c.events.RestartDots(IndicatorElement::StoreDots);
-  if (!c.events.Ask(c.screen, "  STORE in DEVICE !  Device Soft Version Is Correct !  ", kTitle)) {
+  c.events.Step(ExchangeStep::AskingToStore);
+  if (!c.events.Ask(c.person, "  STORE in DEVICE !  Device Soft Version Is Correct !  ", kTitle)) {
     CommonEnd(c);
     return DeviceOutcome::Declined;
   }
   if (!OpenPort(c, whyClosed)) return DeviceOutcome::PortNotOpened;
 
-  PackParameterList(c.screen.ReadArea(Area::Green), c.state.Parameters);
+  PackParameterList(green, c.state.Parameters);
   CommandLink download(c);
   int sent = 0;
   const DownloadResult downloaded = DownloadWithMessages(c.events, download.context, sent);
@@ -177,21 +154,19 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c, std::string& failedField) {
   DeviceOutcome outcome = DeviceOutcome::Done;
   const ReadOutcome readBack = ReadBackAfterStore(c);
   switch (readBack) {
-    case ReadOutcome::Complete: {
-      const VerifyVerdict verdict = RunVerify(c.screen, c.events);
-      if (!verdict) {
-        outcome = DeviceOutcome::VerifyFailed;
-        failedField = verdict.failureName;
-      }
+    case ReadOutcome::Complete:
+      // The proof: what the unit gave back, as the Yellow Area holds it, against
+      // what was sent.
+      verdict = RunVerify(AsYellowAreaHoldsIt(c.state.Parameters), green, c.events);
+      if (!*verdict) outcome = DeviceOutcome::VerifyFailed;
       break;
-    }
     case ReadOutcome::InvalidPortFault:
       InvalidPortEnd(c);
       return DeviceOutcome::PortNotOpened;
     case ReadOutcome::LinkFailure:
     case ReadOutcome::OpenFault:
-      // The Yellow Area still shows an earlier read: comparing it could prove
-      // a store that was never read back. The proof has failed.
+      // Only a complete read-back can prove the store: without one, the
+      // proof has failed.
       ShowVerifyFailed(failures);
       outcome = readBack == ReadOutcome::OpenFault ? DeviceOutcome::PortNotOpened
                                                    : DeviceOutcome::LinkFailure;
@@ -203,12 +178,15 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c, std::string& failedField) {
 
 }  // namespace
 
-DeviceOutcome StoreIntoDevice(DeviceCommandContext& c) {
+DeviceResult StoreIntoDevice(DeviceCommandContext& c, const DeviceRequest& request) {
   c.events.Begin(DeviceCommandKind::Store);
-  std::string failedField;
-  const DeviceOutcome outcome = StoreSteps(c, failedField);
-  c.events.End(DeviceCommandKind::Store, outcome, failedField);
-  return outcome;
+  std::optional<VerifyVerdict> verdict;
+  const DeviceOutcome outcome = StoreSteps(c, request, verdict);
+  c.events.End(DeviceCommandKind::Store, outcome,
+               verdict && !*verdict ? verdict->failureName : std::string());
+  DeviceResult result = ResultOf(c.events, outcome);
+  result.verdict = std::move(verdict);
+  return result;
 }
 
 }  // namespace dialset

@@ -44,8 +44,7 @@ bool Passes(const Check& check, const UnitConfiguration& green) {
   return false;
 }
 
-bool ValidateGreenArea(Screen& screen, MessageView& messages) {
-  const UnitConfiguration green = screen.ReadArea(Area::Green);
+bool ValidateGreenArea(const UnitConfiguration& green, MessageView& messages) {
   for (const Check& check : StoreChecks()) {
     if (!Passes(check, green)) {
       ShowFieldFailure(messages, check.failureName);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/field_table.h"
-#include "seams/screen.h"
+#include "seams/person.h"
 
 namespace dialset {
 
@@ -21,11 +21,9 @@ const std::vector<Check>& StoreChecks();
 
 bool Passes(const Check& check, const UnitConfiguration& green);
 
-// Runs the checks until the first failure, which it reports with
-// ShowFieldFailure through `messages`. Returns true when every check passed.
-bool ValidateGreenArea(Screen& screen, MessageView& messages);
-inline bool ValidateGreenArea(Screen& screen) {
-  return ValidateGreenArea(screen, screen);
-}
+// Runs the checks on `green` (as the Green Area holds it) until the first
+// failure, which it reports with ShowFieldFailure through `messages`.
+// Returns true when every check passed.
+bool ValidateGreenArea(const UnitConfiguration& green, MessageView& messages);
 
 }  // namespace dialset

@@ -1,6 +1,7 @@
 #include "verify.h"
 
 #include "commands/field_failure.h"
+#include "model/field_table.h"
 
 namespace dialset {
 
@@ -8,9 +9,14 @@ void ShowVerifyFailed(MessageView& messages) {
   messages.ShowMessage("  VERIFY FAILED !  ", kVerifyTitle);
 }
 
-VerifyVerdict RunVerify(Screen& screen, MessageView& messages) {
-  const UnitConfiguration yellow = screen.ReadArea(Area::Yellow);
-  const UnitConfiguration green = screen.ReadArea(Area::Green);
+UnitConfiguration AsYellowAreaHoldsIt(const ParameterList& list) {
+  UnitConfiguration yellow = UnpackToYellowArea(list);
+  CutToWidths(yellow, Area::Yellow);
+  return yellow;
+}
+
+VerifyVerdict RunVerify(const UnitConfiguration& yellow, const UnitConfiguration& green,
+                        MessageView& messages) {
   for (const Comparison& c : VerifyComparisons()) {
     const FieldMatch match = Compare(c, yellow, green);
     if (match == FieldMatch::Match) continue;

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "model/field_comparisons.h"
-#include "seams/screen.h"
+#include "model/parameter_list.h"
+#include "seams/person.h"
 
 namespace dialset {
 
@@ -13,15 +14,19 @@ struct VerifyVerdict {
   std::string failureName;
 
   explicit operator bool() const { return succeeded; }
+  bool operator==(const VerifyVerdict&) const = default;
 };
 
-// Compares the Yellow Area with the Green Area and reports the first
-// difference, or success, through `messages`.
-VerifyVerdict RunVerify(Screen& screen, MessageView& messages);
-// The same, reported on the screen itself (the Verify button).
-inline VerifyVerdict RunVerify(Screen& screen) {
-  return RunVerify(screen, screen);
-}
+// Compares `yellow` (a unit's values as the Yellow Area holds them) with
+// `green` (as the Green Area holds them) and reports the first difference, or
+// success, through `messages`. The Verify button gives it the two areas; a
+// store gives it its read-back and the configuration it sent.
+VerifyVerdict RunVerify(const UnitConfiguration& yellow, const UnitConfiguration& green,
+                        MessageView& messages);
+
+// Records 1 to 24 as the Yellow Area holds them once written there: unpacked,
+// each text cut at its Yellow field's width (its date as texts).
+UnitConfiguration AsYellowAreaHoldsIt(const ParameterList& list);
 
 // Shows Verify's closing failure message alone.
 void ShowVerifyFailed(MessageView& messages);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace dialset {
@@ -11,5 +12,9 @@ constexpr std::string_view kProgramVersion = DIALSET_VERSION;
 // with it. It follows the unit's records, not this program: a new release
 // of the program that speaks to the same units keeps it.
 constexpr std::string_view kUnitSoftVersion = "Version 24.2";
+
+// The text of TxtPCSoftVersion: the version a unit must report, then line
+// breaks and blanks.
+inline const std::string kPcSoftVersionText = std::string(kUnitSoftVersion) + "\r\n\r\n   ";
 
 }  // namespace dialset

@@ -3,7 +3,6 @@
 #include <variant>
 #include <vector>
 
-#include "seams/indicator_state.h"
 #include "seams/progress_phase.h"
 
 namespace dialset {
@@ -22,24 +21,22 @@ enum class DeviceOutcome {
   VerifyFailed,   // STORE: the unit does not hold what was stored
 };
 
-// The four flags the 100 ms tick animates from (IndicatorFlags; the lit
-// squares are the tick's own business).
-enum class ActivityFlag { UploadBusy, UploadStreaming, DownloadBusy, DownloadStreaming };
-
-// The flag of `flags` that `flag` names.
-inline bool& FlagOf(IndicatorFlags& flags, ActivityFlag flag) {
-  switch (flag) {
-    case ActivityFlag::UploadBusy:
-      return flags.UploadBusy;
-    case ActivityFlag::UploadStreaming:
-      return flags.UploadStreaming;
-    case ActivityFlag::DownloadBusy:
-      return flags.DownloadBusy;
-    case ActivityFlag::DownloadStreaming:
-      break;
-  }
-  return flags.DownloadStreaming;
-}
+// The points of a device command's exchange with the unit that the
+// progress of the link does not tell: whoever shows the command (the window's
+// indicators) acts on them. Each is told at the moment it happens.
+enum class ExchangeStep {
+  Connecting,        // a read of the unit begins: its connection is about to be tried
+  AwaitingUnit,      // the connection's status is shown: the polls for the unit begin
+  StoreVersionRead,  // STORE: the unit's version came and is shown as correct
+  AskingToStore,     // STORE: the question whether to store comes next
+  DownloadRefused,   // STORE: the unit never took the download (the port is closed)
+  DownloadEnded,     // STORE: the download is over, its messages shown
+  DownloadLost,      // STORE: the line was lost during the download
+  PortRefused,       // STORE: the port number is no valid port: the store ends
+  VersionNotRead,    // STORE: the unit's version could not be read: the store ends
+  StoreEnded,        // STORE: the store is over, whatever stage ended it
+  ReadEnded,         // READ (also a store's read-back): the read is over
+};
 
 // What a device command tells whoever follows it, in the order it happens.
 namespace command_event {
@@ -57,23 +54,9 @@ struct Progress {
   int record = 0;
   int of = 0;
 };
-// An activity flag raised or lowered, at the moment the 100 ms tick should see it.
-struct Activity {
-  ActivityFlag flag = ActivityFlag::UploadBusy;
-  bool raised = false;
-};
-// An indicator element shown or hidden.
-struct IndicatorShown {
-  IndicatorElement element = IndicatorElement::YellowHand;
-  bool visible = true;
-};
-// The lit square of a row of dots starts again from the first.
-struct DotsRestarted {
-  IndicatorElement dots = IndicatorElement::ReadDots;
-};
-// The yellow hand is put where a read leaves it, in twips.
-struct YellowHandPlaced {
-  int leftTwips = kYellowHandHome;
+// A point of the exchange that the progress does not tell.
+struct Step {
+  ExchangeStep step = ExchangeStep::Connecting;
 };
 // The eight command buttons together.
 struct CommandsEnabled {
@@ -122,10 +105,8 @@ struct Ended {
 
 using CommandEvent =
     std::variant<command_event::Started, command_event::Status, command_event::Progress,
-                 command_event::Activity, command_event::IndicatorShown,
-                 command_event::DotsRestarted, command_event::YellowHandPlaced,
-                 command_event::CommandsEnabled, command_event::Message, command_event::Question,
-                 command_event::UnitVersion, command_event::PortOpened,
+                 command_event::Step, command_event::CommandsEnabled, command_event::Message,
+                 command_event::Question, command_event::UnitVersion, command_event::PortOpened,
                  command_event::RecordsReceived, command_event::RecordsSent, command_event::Ended>;
 
 // Follows device commands. Called synchronously, in the order things

@@ -31,16 +31,21 @@ class MainWindow : public QMainWindow, public Screen {
 
   void SetCommands(WindowCommands commands) { commands_ = std::move(commands); }
 
-  // Screen
+  // Screen: the areas, the palette lists and the person in front of it.
   UnitConfiguration ReadArea(Area area) override;
   void WriteArea(Area area, const UnitConfiguration& config) override;
   void ShowMessage(std::string_view prompt, std::string_view title) override;
   void ShowMessage(std::string_view prompt, std::string_view title,
                    std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
-  int PortListIndex() override;
   int PaletteListIndex(PaletteList list) override;
-  std::string PcSoftVersion() override;
+
+  // What a device command's request takes from the window when its button is
+  // clicked. The chosen item of ComboCOMPORT: 0 for "COM Select", n for
+  // COMn, -1 when no item is chosen.
+  int PortListIndex();
+  // TxtPCSoftVersion: kPcSoftVersionText.
+  std::string PcSoftVersion();
 
   // What a device command's events set (window/command_view.h renders them).
   void SetStatus(std::string_view text);

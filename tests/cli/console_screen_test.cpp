@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/console_desk.h"
+
 namespace dialset::test {
 namespace {
 
@@ -94,7 +96,9 @@ TEST_F(ConsoleScreenTest, TheBarFollowsTheProgressEventNotTheStatusText) {
 }
 
 TEST_F(ConsoleScreenTest, TheAreasAndTheVersionBoxKeepWhatTheWindowWouldKeep) {
-  ConsoleScreen screen(file_.get(), false);
+  // The console keeps no areas: the desk the palette commands run on does.
+  ConsoleScreen console(file_.get(), false);
+  ConsoleDesk screen(console);
   UnitConfiguration green;
   green.RoomNr = "204";
   screen.WriteArea(Area::Green, green);

@@ -12,6 +12,7 @@
 #include "device_model.h"
 #include "model/defaults.h"
 #include "support/memory_link.h"
+#include "support/recorded_command.h"
 #include "support/recording_screen.h"
 #include "support/sim_host.h"
 
@@ -85,8 +86,8 @@ class CommandTest : public ::testing::Test {
     link = std::make_unique<MutableLink>(*memoryLink);
   }
 
-  DeviceCommandContext Context() {
-    DeviceCommandContext c{screen, *link, host, state, folder};
+  RecordedContext Context() {
+    RecordedContext c{{screen, *link, host, state, folder}, &screen};
     c.events.Subscribe(screen);
     return c;
   }

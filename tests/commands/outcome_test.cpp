@@ -33,7 +33,7 @@ TEST_P(OutcomeTest, ReadAndStoreEndWithTheirOutcome) {
 
   Attach(options);
   if (c.openResult) memoryLink->openResults = {*c.openResult};
-  DeviceCommandContext read = Context();
+  RecordedContext read = Context();
   EXPECT_EQ(ReadFromDevice(read), c.read);
   ExpectAtRest();
 
@@ -41,7 +41,7 @@ TEST_P(OutcomeTest, ReadAndStoreEndWithTheirOutcome) {
   if (c.openResult) memoryLink->openResults = {*c.openResult};
   screen.green = GreenAreaDefaults({2007, 5, 17});
   screen.answers = {true};
-  DeviceCommandContext store = Context();
+  RecordedContext store = Context();
   EXPECT_EQ(StoreIntoDevice(store), c.store);
   ExpectAtRest();
 }
@@ -92,13 +92,13 @@ TEST_F(StoreOutcomeTest, TheChecksTheQuestionAndVerifyEachHaveTheirOwn) {
     screen.green = defaults;
     row.change(screen.green);
     screen.answers = {row.answer};
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     EXPECT_EQ(StoreIntoDevice(c), row.outcome);
   }
 }
 
 TEST_F(StoreOutcomeTest, AProgramThatIsToldItsPortLeavesCommPortAlone) {
-  DeviceCommandContext c = Context();
+  RecordedContext c = Context();
   c.rememberPortChoice = false;
   EXPECT_EQ(ReadFromDevice(c), DeviceOutcome::Done);
   EXPECT_EQ(PortFile(), "<none>");

@@ -14,7 +14,7 @@ std::string Message(const std::string& prompt) {
 class ReadTest : public CommandTest {
  protected:
   void Read() {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     ReadFromDevice(c);
   }
 };

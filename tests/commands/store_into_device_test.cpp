@@ -24,11 +24,11 @@ class StoreTest : public CommandTest {
   StoreTest() { screen.green = PreparedGreenArea(); }
 
   void Store() {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     StoreIntoDevice(c);
   }
   void Read() {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     ReadFromDevice(c);
   }
 
@@ -205,17 +205,36 @@ TEST_F(StoreTest, ADeviceNeverReadyForTheDownload) {
   ExpectAtRest();
 }
 
-TEST_F(StoreTest, AGreenEditDuringTheDownloadFailsVerifyOnThatField) {
+TEST_F(StoreTest, AValueTheUnitReadsBackOtherwiseFailsVerifyOnThatField) {
+  // The unit keeps the blank inside the number, but gives the number back cut
+  // at it: Verify compares the read-back with the configuration sent.
+  screen.green.Source(CallSource::BedButt).PhNr2 = "555 1";
   const UnitConfiguration stored = screen.green;
-  memoryLink->onSend = [&](const std::string& bytes) {
-    if (bytes.size() == 24 && bytes == Packed(stored)[4])
-      screen.green.Source(CallSource::BedButt).PhNr2 = "555";
-  };
   Store();
   EXPECT_EQ(device->Records(), Packed(stored)) << "the device holds the packed values";
   EXPECT_EQ(screen.Messages(),
             (std::vector<std::string>{
                 kQuestion, "message:Verify|  FAILURE  in :    BedButt -- PhNr2", kFailed}));
+  ExpectAtRest();
+}
+
+TEST_F(StoreTest, AGreenEditDuringTheDownloadChangesNeitherWhatIsSentNorWhatIsProved) {
+  // The request was made when STORE was clicked: an edit of the window's
+  // Green Area meanwhile is the next store's business.
+  const UnitConfiguration stored = screen.green;
+  memoryLink->onSend = [&](const std::string& bytes) {
+    if (bytes == Packed(stored)[4]) screen.green.Source(CallSource::BedButt).PhNr2 = "555";
+  };
+  RecordedContext c = Context();
+  StoreIntoDevice(c);
+  const sim::DeviceRecords held = device->Records();
+  EXPECT_EQ(held, Packed(stored));
+  EXPECT_EQ(c.result.outcome, DeviceOutcome::Done);
+  EXPECT_EQ(c.result.verdict, (VerifyVerdict{true, {}}));
+  EXPECT_EQ(c.result.recordsSent, std::vector<std::string>(held.begin(), held.end()));
+  EXPECT_EQ(c.result.recordsReceived, c.result.recordsSent);
+  EXPECT_EQ(screen.Messages(), (std::vector<std::string>{kQuestion, kSucceeded}));
+  EXPECT_EQ(screen.yellow, YellowOf(Packed(stored)));
   ExpectAtRest();
 }
 

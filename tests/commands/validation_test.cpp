@@ -31,7 +31,7 @@ TEST_P(ValidationTest, ReportsTheFirstFailingCheckOnly) {
   for (const Edit& e : GetParam().edits) TextOf(screen.green, e.field) = e.text;
   const UnitConfiguration before = screen.green;
 
-  const bool passed = ValidateGreenArea(screen);
+  const bool passed = ValidateGreenArea(screen.green, screen);
 
   EXPECT_EQ(passed, GetParam().failure == nullptr) << GetParam().label;
   if (GetParam().failure)

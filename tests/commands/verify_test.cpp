@@ -33,7 +33,7 @@ class VerifyTest : public ::testing::Test {
   }
 
   std::vector<std::string> Verify() {
-    RunVerify(screen_);
+    RunVerify(screen_.yellow, screen_.green, screen_);
     return screen_.Messages();
   }
 

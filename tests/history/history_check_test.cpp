@@ -103,7 +103,7 @@ TEST_F(HistoryCheckTest, DamageFoundByTheCheckMovesTheFileAsideAndKeepsThisProgr
   // This program's event, in the file before the damage is found.
   screen.answers.assign(4, true);
   {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     c.events.Subscribe(*(recorder.emplace(store, folder), &*recorder));
     ASSERT_EQ(ReadFromDevice(c), DeviceOutcome::Done);
   }

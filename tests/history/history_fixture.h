@@ -36,18 +36,18 @@ class HistoryTest : public CommandTest {
     return *history;
   }
 
-  DeviceCommandContext Recorded() {
-    DeviceCommandContext c = Context();
+  RecordedContext Recorded() {
+    RecordedContext c = Context();
     recorder.emplace(History(), folder);
     c.events.Subscribe(*recorder);
     return c;
   }
   void Read() {
-    DeviceCommandContext c = Recorded();
+    RecordedContext c = Recorded();
     ReadFromDevice(c);
   }
   void Store() {
-    DeviceCommandContext c = Recorded();
+    RecordedContext c = Recorded();
     StoreIntoDevice(c);
   }
 

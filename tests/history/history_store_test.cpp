@@ -33,7 +33,7 @@ class HistoryFailureTest : public HistoryTest {
   Seen Baseline(bool store) {
     Attach(Options());
     return Run([this, store] {
-      DeviceCommandContext c = Context();
+      RecordedContext c = Context();
       store ? StoreIntoDevice(c) : ReadFromDevice(c);
     });
   }

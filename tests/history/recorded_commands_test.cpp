@@ -96,12 +96,9 @@ TEST_F(HistoryTest, AStoreAnsweredNoSentNothing) {
 }
 
 TEST_F(HistoryTest, AStoreThatFailsVerifyKeepsTheFirstFailureName) {
-  // An edit made while the download runs is not in the unit, but Verify
-  // compares it.
-  screen.onStatus = [this] {
-    if (screen.status == "Downloading Parameter Nr = 24")
-      screen.green.Source(CallSource::BedButt).Delay = "7";
-  };
+  // A delay wider than its place: the unit holds what fits of it, and Verify
+  // compares the read-back with the configuration sent.
+  screen.green.Source(CallSource::BedButt).Delay = "7 5";
   Store();
 
   const auto events = EventsOnDisk();

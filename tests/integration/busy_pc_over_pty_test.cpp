@@ -25,6 +25,7 @@
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "pty_support.h"
+#include "support/recorded_command.h"
 #include "support/dialsim_process.h"
 #include "support/recording_screen.h"
 
@@ -122,8 +123,8 @@ class BusyPcOverPtyTest : public PtyTest {
     PtyTest::TearDown();
   }
 
-  DeviceCommandContext Context() {
-    DeviceCommandContext c{screen_, *link_, host_, state_, folder_};
+  RecordedContext Context() {
+    RecordedContext c{{screen_, *link_, host_, state_, folder_}, &screen_};
     c.events.Subscribe(screen_);
     return c;
   }
@@ -175,7 +176,7 @@ TEST_F(BusyPcOverPtyTest, AReadStoppedDuringItsUploadOrItsVersionAnswerIsComplet
         StopThisProcessFor(std::chrono::milliseconds(k.milliseconds));
       }
     };
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
 
     ReadFromDevice(c);
 
@@ -199,7 +200,7 @@ TEST_F(BusyPcOverPtyTest, AStoreStoppedRightAfterSendingARecordVerifies) {
       StopThisProcessFor(std::chrono::milliseconds(100));
     }
   };
-  DeviceCommandContext c = Context();
+  RecordedContext c = Context();
 
   StoreIntoDevice(c);
 
@@ -232,7 +233,7 @@ TEST_F(BusyPcOverPtyTest, AUnitSlowToAnswerThePollReadsCompletelyAtEveryPhaseOfT
       QObject::disconnect(tickConnection);
       std::this_thread::sleep_for(std::chrono::milliseconds(run * 5 % 100));
       host_.SetPollTick();
-      DeviceCommandContext c = Context();
+      RecordedContext c = Context();
 
       ReadFromDevice(c);
 

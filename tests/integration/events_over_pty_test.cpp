@@ -120,11 +120,11 @@ class EventsOverPtyTest : public PtyTest {
 
   // The window (the recording screen) and the follower both subscribe; the
   // follower is told nothing else.
-  DeviceOutcome Run(DeviceOutcome (*command)(DeviceCommandContext&)) {
+  DeviceOutcome Run(DeviceResult (*command)(DeviceCommandContext&, const DeviceRequest&)) {
     DeviceCommandContext c{screen_, *link_, host_, state_, folder_};
     c.events.Subscribe(screen_);
     c.events.Subscribe(log_);
-    return command(c);
+    return command(c, screen_.Request()).outcome;
   }
 
   // What holds of the follower and the window after any command.

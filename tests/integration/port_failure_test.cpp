@@ -62,7 +62,7 @@ class PortFailureTest : public PtyTest {
     screen_.portListIndex = port;
     DeviceCommandContext c{screen_, *link_, host_, state_, folder_};
     c.events.Subscribe(screen_);
-    ReadFromDevice(c);
+    ReadFromDevice(c, screen_.Request());
   }
 
   fs::path Com(int port) const { return folder_ / ("COM" + std::to_string(port)); }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers, and a folder includes only from the
 # folders below it:  model <- seams <- link <- commands <- window, palettes, history <- plan <- app
+# (indicators, the indicators' choreography without widgets, stands on the
+# seams alone, below the window)
 # (teamsync, the team's server, stands on the history, below cli and app)
 # (the console program cli stands beside the window and uses the palettes and
 # the history: it never reaches the window; wardreport, the ward report's PDF
@@ -16,15 +18,16 @@ declare -A allowed=(
   [seams]="model seams"
   [link]="model seams link"
   [commands]="model seams link commands"
+  [indicators]="model seams indicators"
   [palettes]="model seams palettes"
-  [window]="model seams link window"
+  [window]="model seams link indicators window"
   [history]="model seams link commands history"
   [plan]="model seams link commands palettes history plan"
   [teamsync]="model seams link commands history teamsync"
   [wardreport]="model seams link commands palettes history plan wardreport"
   [cli]="model seams link commands palettes history plan wardreport teamsync cli"
-  [planwindow]="model seams link commands palettes window history plan wardreport planwindow"
-  [app]="model seams link commands palettes window history plan wardreport planwindow teamsync app"
+  [planwindow]="model seams link commands palettes indicators window history plan wardreport planwindow"
+  [app]="model seams link commands palettes indicators window history plan wardreport planwindow teamsync app"
 )
 
 # Headers a folder may not include although their folder is below it: the

@@ -45,7 +45,7 @@ class PlanLedgerTest : public HistoryTest {
 
   // STORE of the Green Area, followed by the history and then the plan.
   DeviceOutcome StoreFollowed(Planning& p) {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     c.events.Subscribe(p.follower);
     return StoreIntoDevice(c);
@@ -92,7 +92,7 @@ class PlanLedgerTest : public HistoryTest {
     screen.green = green;
     screen.answers.assign(4, true);
     Recorder().SetPlanRow(planUuid.empty() ? plan.uuid : planUuid, row);
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     EXPECT_EQ(StoreIntoDevice(c), DeviceOutcome::Done);
     Recorder().SetPlanRow({}, 0);

@@ -80,7 +80,7 @@ TEST_F(PlanLedgerTest, OnlyAStoreIsTakenForTheRow) {
   Planning p(*this);
   ASSERT_TRUE(p.ledger.Open());
   ChooseRow(p, 2);
-  DeviceCommandContext c = Context();
+  RecordedContext c = Context();
   c.events.Subscribe(Recorder());
   c.events.Subscribe(p.follower);
   ASSERT_EQ(ReadFromDevice(c), DeviceOutcome::Done);
@@ -137,7 +137,7 @@ TEST_F(PlanLedgerTest, AVerifiedEventOfARowIsTakenUpWhenTheRowsStateMissesIt) {
   screen.answers.assign(4, true);
   Recorder().SetPlanRow(plan.uuid, 2);
   {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     ASSERT_EQ(StoreIntoDevice(c), DeviceOutcome::Done);
   }
@@ -145,7 +145,7 @@ TEST_F(PlanLedgerTest, AVerifiedEventOfARowIsTakenUpWhenTheRowsStateMissesIt) {
   Recorder().SetPlanRow(plan.uuid, 3);
   Attach(Options(sim::Fault::StopAfter, 3));
   {
-    DeviceCommandContext c = Context();
+    RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     ASSERT_NE(StoreIntoDevice(c), DeviceOutcome::Done);
   }

@@ -4,6 +4,7 @@
 
 #include "model/defaults.h"
 #include "model/field_table.h"
+#include "model/parameter_list.h"
 
 namespace dialset::test {
 
@@ -47,25 +48,25 @@ void RecordingScreen::WriteArea(Area area, const UnitConfiguration& config) {
 
 void RecordingScreen::OnCommandEvent(const CommandEvent& event) {
   namespace e = command_event;
+  // The window's director, on this record of the indicators.
+  IndicatorDirector(*this).OnCommandEvent(event);
   if (const auto* status = std::get_if<e::Status>(&event)) {
     SetStatus(status->text);
-  } else if (const auto* activity = std::get_if<e::Activity>(&event)) {
-    FlagOf(flags, activity->flag) = activity->raised;
-  } else if (const auto* shown = std::get_if<e::IndicatorShown>(&event)) {
-    visible[shown->element] = shown->visible;
-  } else if (const auto* dots = std::get_if<e::DotsRestarted>(&event)) {
-    (dots->dots == IndicatorElement::ReadDots ? flags.ReadDotIndex : flags.StoreDotIndex) = 0;
-  } else if (const auto* hand = std::get_if<e::YellowHandPlaced>(&event)) {
-    yellowHandLeft = hand->leftTwips;
   } else if (const auto* enabled = std::get_if<e::CommandsEnabled>(&event)) {
     SetCommandsEnabled(enabled->enabled);
   } else if (const auto* message = std::get_if<e::Message>(&event)) {
     ShowMessage(message->prompt, message->title, message->detail);
   } else if (const auto* version = std::get_if<e::UnitVersion>(&event)) {
     SetDeviceSoftVersion(version->text);
+  } else if (const auto* received = std::get_if<e::RecordsReceived>(&event)) {
+    // As the window: a complete read shows in the Yellow Area at once.
+    ParameterList list;
+    for (size_t n = 0; n < received->records.size() && n < size_t(kRecordCount); ++n)
+      list[static_cast<int>(n) + 1] = received->records[n];
+    WriteArea(Area::Yellow, UnpackToYellowArea(list));
   }
-  // A question was recorded when it was asked (AskYesNo); the records, the
-  // port and the outcome are the history's business.
+  // A question was recorded when it was asked (AskYesNo); the records sent,
+  // the port and the outcome are the history's business.
 }
 
 void RecordingScreen::SetStatus(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/device_request.h"
+#include "indicators/indicator_director.h"
 #include "seams/command_events.h"
 #include "seams/screen.h"
 
@@ -12,9 +14,11 @@ namespace dialset::test {
 
 // A Screen that keeps both areas as configurations and, subscribed to a
 // device command's events, records in order every status text, message and
-// question shown. Questions are answered from a script (Yes when the script
-// is empty).
-class RecordingScreen : public Screen, public CommandListener {
+// question shown, writes a complete read into its Yellow Area as the window
+// does, and keeps its indicators with the window's director. Questions are
+// answered from a script (Yes when the script is empty). Its port list, Green
+// Area and version box make a device command's request as the window's do.
+class RecordingScreen : public Screen, public CommandListener, private IndicatorSurface {
  public:
   RecordingScreen();
 
@@ -58,14 +62,23 @@ class RecordingScreen : public Screen, public CommandListener {
                    std::string_view detail) override;
   bool AskYesNo(std::string_view prompt, std::string_view title) override;
   void SetCommandsEnabled(bool enabled);
-  int PortListIndex() override { return portListIndex; }
+  int PortListIndex() { return portListIndex; }
   int PaletteListIndex(PaletteList list) override {
     return list == PaletteList::Store ? storePaletteIndex : readPaletteIndex;
   }
   std::string DeviceSoftVersion() { return deviceSoftVersion; }
   void SetDeviceSoftVersion(std::string_view text);
-  std::string PcSoftVersion() override { return pcSoftVersion; }
+  std::string PcSoftVersion() { return pcSoftVersion; }
   IndicatorFlags& Indicators() { return flags; }
+
+  // The request the window would make now: its port choice, its Green Area
+  // and its version box.
+  DeviceRequest Request() const { return {portListIndex, green, pcSoftVersion}; }
+
+ private:
+  IndicatorFlags& Flags() override { return flags; }
+  void ShowElement(IndicatorElement element, bool shown) override { visible[element] = shown; }
+  void PlaceYellowHand(int leftTwips) override { yellowHandLeft = leftTwips; }
 };
 
 }  // namespace dialset::test

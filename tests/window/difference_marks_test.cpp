@@ -4,6 +4,7 @@
 #include <QTest>
 #include <set>
 
+#include "app/verify_button.h"
 #include "commands/verify.h"
 #include "model/colours.h"
 #include "model/defaults.h"
