@@ -20,6 +20,7 @@
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"
 #include "model/dates.h"
+#include "model/versions.h"
 #include "seams/device_state.h"
 
 namespace dialset {

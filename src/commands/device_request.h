@@ -5,7 +5,6 @@
 
 #include "commands/verify.h"
 #include "model/unit_configuration.h"
-#include "model/versions.h"
 #include "seams/command_events.h"
 
 namespace dialset {
@@ -20,8 +19,9 @@ struct DeviceRequest {
   // STORE: the configuration to check, store and prove, as the Green Area
   // holds it (its date as list indexes).
   UnitConfiguration configuration;
-  // The version the unit must report (TxtPCSoftVersion).
-  std::string pcSoftVersion = kPcSoftVersionText;
+  // The PC's version text, which the unit's version must match (the window's
+  // TxtPCSoftVersion; the console gives the same text).
+  std::string pcVersionText;
 };
 
 // What a device command did, for a caller that shows it from here instead of

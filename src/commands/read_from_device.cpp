@@ -80,7 +80,7 @@ DeviceOutcome ConnectAndCheckVersion(DeviceCommandContext& c, const DeviceReques
       return DeviceOutcome::LinkFailure;
   }
 
-  if (!CompareSoftVersions(climbed.version, request.pcSoftVersion)) {
+  if (!CompareSoftVersions(climbed.version, request.pcVersionText)) {
     c.events.Status("NOT COMPATIBLE Device Soft Version !!!   ");
     c.events.Fail("  NOT COMPATIBLE ! Device Soft Version Different from PC Soft Version!    ",
                   kTitle);

@@ -117,7 +117,7 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c, const DeviceRequest& request,
 
   // The version box already shows what the unit sent (the answer told it).
   const std::string unitVersion = CutToWidth(c.state.Parameters[kVersionCell], kUnitVersionLength);
-  if (!CompareSoftVersions(unitVersion, request.pcSoftVersion)) {
+  if (!CompareSoftVersions(unitVersion, request.pcVersionText)) {
     c.state.ReadAfterStore = false;
     c.events.Status("NOT COMPATIBLE Device Soft Version !");
     c.events.Fail("  NOT COMPATIBLE Device Soft Version !   ", kTitle);

@@ -17,6 +17,7 @@
 #include "link/qt_serial_link.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
+#include "model/versions.h"
 #include "pty_support.h"
 #include "support/dialsim_process.h"
 #include "window/main_window.h"
