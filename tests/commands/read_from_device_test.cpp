@@ -214,5 +214,75 @@ TEST_F(ReadTest, ThePortClosingDuringAWaitEndsTheReadQuietly) {
   ExpectAtRest();
 }
 
+// What the indicators show, as "flags shown": the flags upload busy, upload
+// streaming, download busy, download streaming; then whether the yellow hand,
+// the green hand, all read dots and all store dots are shown.
+std::string IndicatorsOf(RecordingScreen& screen) {
+  const IndicatorFlags& f = screen.flags;
+  std::string s;
+  for (bool b : {f.UploadBusy, f.UploadStreaming, f.DownloadBusy, f.DownloadStreaming})
+    s += b ? '1' : '0';
+  s += ' ';
+  for (auto e : {IndicatorElement::YellowHand, IndicatorElement::GreenHand,
+                 IndicatorElement::ReadDots, IndicatorElement::StoreDots})
+    s += screen.visible[e] ? '1' : '0';
+  return s;
+}
+
+TEST_F(ReadTest, TheIndicatorsFollowEachPhaseOfARead) {
+  std::vector<std::string> seen;
+  const auto sample = [&] {
+    if (seen.empty() || seen.back() != IndicatorsOf(screen)) seen.push_back(IndicatorsOf(screen));
+  };
+  host.onTick = sample;
+  screen.flags.ReadDotIndex = 5;
+  int readDotIndexAtFirstStatus = -1;
+  screen.onStatus = [&] {
+    if (readDotIndexAtFirstStatus < 0) readDotIndexAtFirstStatus = screen.flags.ReadDotIndex;
+    sample();
+  };
+  RecordedContext c = Context();
+  ReadFromDevice(c);
+  sample();
+
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "0000 1010",  // the yellow side is shown
+                      "1000 1010",  // reaching the device for its version
+                      "1100 1010",  // the version flows in
+                      "0000 1010",  // the parameters' turn begins
+                      "1000 1010",  // reaching the device for its records
+                      "1100 1010",  // records flow in
+                      "0000 1111",  // the read's end: every element shown
+                  }));
+  EXPECT_EQ(readDotIndexAtFirstStatus, 0) << "the read dots start again from the first";
+  EXPECT_EQ(screen.yellowHandLeft, kYellowHandHome + kHandStep);
+}
+
+TEST_F(ReadTest, TheResultHoldsWhatTheUnitSentAndNoProof) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    DeviceOutcome outcome;
+    bool recordsCame;
+  };
+  for (const Case& k :
+       {Case{"complete", sim::Fault::None, DeviceOutcome::Done, true},
+        Case{"stopped", sim::Fault::StopAfter, DeviceOutcome::LinkFailure, false}}) {
+    SCOPED_TRACE(k.name);
+    Attach(Options(k.fault, 10));
+    RecordedContext c = Context();
+    ReadFromDevice(c);
+    const sim::DeviceRecords held = device->Records();
+    EXPECT_EQ(c.result.outcome, k.outcome);
+    EXPECT_EQ(c.result.unitVersion, "Version 24.2");
+    EXPECT_EQ(c.result.recordsReceived, k.recordsCame
+                                            ? std::vector<std::string>(held.begin(), held.end())
+                                            : std::vector<std::string>());
+    EXPECT_TRUE(c.result.recordsSent.empty());
+    EXPECT_EQ(c.result.sentCount, 0);
+    EXPECT_FALSE(c.result.verdict.has_value()) << "only a store is proved";
+  }
+}
+
 }  // namespace
 }  // namespace dialset::test
