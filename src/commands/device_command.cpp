@@ -13,10 +13,9 @@ void BeginConnecting(DeviceCommandContext& c, std::string_view status) {
 }
 
 bool TakePortChoice(DeviceCommandContext& c, int portListIndex) {
-  const int chosen = portListIndex;
-  if (chosen <= 0) return false;
-  c.state.ChosenPort = chosen;
-  if (c.rememberPortChoice) WritePortFile(c.folder, chosen);
+  if (portListIndex <= 0) return false;
+  c.state.ChosenPort = portListIndex;
+  if (c.rememberPortChoice) WritePortFile(c.folder, portListIndex);
   return true;
 }
 
