@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "commands/validation.h"
 #include "model/lights.h"
 #include "model/parameter_list.h"
 #include "model/plain_file.h"
+#include "model/store_checks.h"
 #include "model/value_gate.h"
 #include "palettes/palette_file.h"
 #include "plan/config_file.h"

@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "commands/validation.h"
 #include "fuzz_require.h"
 #include "model/defaults.h"
+#include "model/store_checks.h"
 #include "model/value_gate.h"
 #include "plan/plan_csv.h"
 #include "plan/plan_file.h"

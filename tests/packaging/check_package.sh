@@ -64,6 +64,15 @@ for page in dialset dialset-cli dialsim; do
   [ -z "$warnings" ] || fail "man $page: $warnings"
 done
 
+# The manual pages and the AppStream release name the package's own version.
+package_version=$(dpkg-deb -f "$package" Version)
+for page in dialset dialset-cli dialsim; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | head -1 | grep -qF "\"DialSet $package_version\"" ||
+    fail "man $page does not name DialSet $package_version"
+done
+grep -qF "<release version=\"$package_version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the AppStream release is not $package_version"
+
 # The programs from the unpacked package.
 version=$("$root/usr/bin/dialset" --version) || fail "dialset --version ended with $?"
 [ "$version" = "DialSet 24.2" ] || fail "dialset --version printed \"$version\""
