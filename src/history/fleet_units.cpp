@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
@@ -133,11 +134,12 @@ Fleet ReadFleet(HistoryStore& store) {
         last.setForwardOnly(true);
         if (!last.exec(QStringLiteral("SELECT %1 FROM events WHERE id IN (%2)"
                                       " ORDER BY facility, room, serial")
-                           .arg(QLatin1String(kStoredEventColumns), newest)))
+                           .arg(EventColumnList(), newest)))
           return failed(last.lastError());
+        const EventRowReader lastColumns(last);
         while (last.next()) {
           FleetUnit unit;
-          unit.lastEvent = StoredEventFromRow(last);
+          unit.lastEvent = StoredEventOf(lastColumns.Read(last));
           unit.facility = unit.lastEvent.facility;
           unit.room = unit.lastEvent.room;
           unit.serial = unit.lastEvent.serial;
@@ -151,35 +153,37 @@ Fleet ReadFleet(HistoryStore& store) {
         QSqlQuery verified(db);
         verified.setForwardOnly(true);
         if (!verified.exec(
-                QStringLiteral("SELECT e.id, e.facility, e.room, e.serial, e.time_utc,"
-                               " e.time_local, r.sent FROM events e LEFT JOIN"
+                QStringLiteral("SELECT e.id AS id, e.facility AS facility, e.room AS room,"
+                               " e.serial AS serial, e.time_utc AS time_utc,"
+                               " e.time_local AS time_local, r.sent AS sent FROM events e LEFT JOIN"
                                " event_records r ON r.event_id = e.id WHERE e.id IN (%1)")
                     .arg(newestVerified)))
           return failed(verified.lastError());
+        const EventRowReader verifiedColumns(verified);
+        // The records as the store kept them, beside the event's columns.
+        const int packedSent = verified.record().indexOf(QStringLiteral("sent"));
         while (verified.next()) {
-          const auto found = at.find(Key(UnitBytes(verified.value(1).toString()),
-                                         UnitBytes(verified.value(2).toString()),
-                                         UnitBytes(verified.value(3).toString())));
+          const EventRow event = verifiedColumns.Read(verified);
+          const auto found = at.find(Key(event.facility, event.room, event.serial));
           if (found == at.end()) continue;
           DeviceEvent sent;
           // A verified store kept as an earlier release kept it has its
           // records in their own rows.
-          if (!verified.value(6).isNull()) {
+          if (!verified.value(packedSent).isNull()) {
             std::optional<std::vector<std::string>> records =
-                UnpackRecords(verified.value(6).toByteArray());
+                UnpackRecords(verified.value(packedSent).toByteArray());
             if (!records) continue;  // not as DialSet keeps them: no verified values shown
             sent.sent = std::move(*records);
           } else {
             std::vector<std::string> received;
-            if (QSqlError e;
-                !ReadEventRecords(db, verified.value(0).toLongLong(), sent.sent, received, e))
+            if (QSqlError e; !ReadEventRecords(db, event.localId, sent.sent, received, e))
               return failed(e);
           }
           if (sent.sent.empty()) continue;
           FleetUnit& unit = fleet.units[found->second];
           unit.hasVerified = true;
-          unit.verifiedTimeUtc = UnitBytes(verified.value(4).toString());
-          unit.verifiedTimeLocal = UnitBytes(verified.value(5).toString());
+          unit.verifiedTimeUtc = event.timeUtc;
+          unit.verifiedTimeLocal = event.timeLocal;
           unit.verified = ConfigurationOf(sent);
         }
         if (verified.lastError().isValid()) return failed(verified.lastError());

@@ -28,7 +28,6 @@
 #include "history/event_words.h"
 #include "history/history_file.h"
 #include "history/history_schema.h"
-#include "history/history_sync_rows.h"
 #include "history/pending_events.h"
 #include "history/unit_summary.h"
 #include "history/unit_text.h"
@@ -38,10 +37,6 @@
 namespace dialset {
 
 namespace {
-
-std::string FromQ(const QVariant& value) {
-  return UnitBytes(value.toString());
-}
 
 // Time allowed to the statements of one look at the file, of one event's
 // write and of one reading of the events: far more than a history of
@@ -108,39 +103,33 @@ StoredEvent Stamped(const DeviceEvent& event) {
 
 }  // namespace
 
-const char* const kStoredEventColumns =
-    "id, time_utc, time_local, command, port, port_target, unit_version, facility, room,"
-    " serial, sent_count, outcome, outcome_text, messages, uuid, pc, technician, plan_uuid,"
-    " plan_row, origin, synced, sent_by, arrived_utc";
-
-StoredEvent StoredEventFromRow(const QSqlQuery& query) {
+StoredEvent StoredEventOf(EventRow&& row) {
   StoredEvent e;
-  e.id = query.value(0).toLongLong();
-  e.timeUtc = FromQ(query.value(1));
-  e.timeLocal = FromQ(query.value(2));
-  e.event.command =
-      FromQ(query.value(3)) == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
-  e.event.port = query.value(4).toInt();
-  e.event.portTarget = query.value(5).toString().toStdString();
-  e.event.unitVersion = FromQ(query.value(6));
-  e.facility = FromQ(query.value(7));
-  e.room = FromQ(query.value(8));
-  e.serial = FromQ(query.value(9));
-  e.event.sentCount = query.value(10).toInt();
-  e.event.outcome = OutcomeFromWord(FromQ(query.value(11)));
-  e.event.outcomeText = FromQ(query.value(12));
-  e.event.messages = Split(FromQ(query.value(13)));
-  e.uuid = FromQ(query.value(14));
-  // The PC's and the technician's names are kept as UTF-8 text, not as a
-  // unit's bytes.
-  e.pc = query.value(15).toString().toStdString();
-  e.technician = query.value(16).toString().toStdString();
-  e.event.planUuid = FromQ(query.value(17));
-  e.event.planRow = query.value(18).toInt();
-  e.origin = FromQ(query.value(19)) == "team" ? EventOrigin::Team : EventOrigin::Here;
-  e.synced = query.value(20).toInt() == 1;
-  e.sentBy = query.value(21).toString().toStdString();
-  e.arrivedUtc = FromQ(query.value(22));
+  e.id = row.localId;
+  e.timeUtc = std::move(row.timeUtc);
+  e.timeLocal = std::move(row.timeLocal);
+  e.event.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
+  e.event.port = row.port;
+  e.event.portTarget = std::move(row.portTarget);
+  e.event.unitVersion = std::move(row.unitVersion);
+  e.facility = std::move(row.facility);
+  e.room = std::move(row.room);
+  e.serial = std::move(row.serial);
+  e.event.sentCount = row.sentCount;
+  e.event.outcome = OutcomeFromWord(row.outcome);
+  e.event.outcomeText = std::move(row.outcomeText);
+  e.event.messages = Split(row.messages);
+  e.uuid = std::move(row.uuid);
+  e.pc = std::move(row.pc);
+  e.technician = std::move(row.technician);
+  e.event.planUuid = std::move(row.planUuid);
+  e.event.planRow = row.planRow;
+  e.origin = row.origin == "team" ? EventOrigin::Team : EventOrigin::Here;
+  e.synced = row.synced;
+  e.sentBy = std::move(row.sentBy);
+  e.arrivedUtc = std::move(row.arrivedUtc);
+  e.event.received = std::move(row.received);
+  e.event.sent = std::move(row.sent);
   return e;
 }
 
@@ -203,8 +192,7 @@ QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& fi
     values.emplace_back(UnitText(after->timeUtc));
     values.emplace_back(after->id);
   }
-  QString sql =
-      QStringLiteral("SELECT %1 FROM events%2").arg(QLatin1String(kStoredEventColumns), walk);
+  QString sql = QStringLiteral("SELECT %1 FROM events%2").arg(EventColumnList(), walk);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   sql += QStringLiteral(" ORDER BY time_utc DESC, id DESC");
   if (limit > 0) sql += QStringLiteral(" LIMIT %1").arg(limit);
@@ -219,14 +207,14 @@ QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& fi
 // a value's length reads the value.
 QString EveryValuesLength() {
   QStringList lengths;
-  for (const QString& column : QString::fromLatin1(kStoredEventColumns).split(QLatin1Char(',')))
-    lengths << QStringLiteral("length(%1)").arg(column.trimmed());
+  for (const EventColumn& column : EventColumns())
+    lengths << QStringLiteral("length(%1)").arg(QLatin1String(column.name));
   return lengths.join(QStringLiteral(" + "));
 }
 
 // An event as the journal beside the file keeps it.
-SyncRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
-  SyncRow row;
+EventRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
+  EventRow row;
   row.uuid = stored.uuid;
   row.pc = stored.pc;
   row.technician = stored.technician;
@@ -250,7 +238,7 @@ SyncRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
   return row;
 }
 
-void EventOfPendingRow(const SyncRow& row, DeviceEvent& event, StoredEvent& stored) {
+void EventOfPendingRow(const EventRow& row, DeviceEvent& event, StoredEvent& stored) {
   stored.uuid = row.uuid;
   stored.pc = row.pc;
   stored.technician = row.technician;
@@ -545,7 +533,7 @@ void HistoryStore::AddPendingEvents() {
   for (const std::string& why : pending.refused)
     std::fprintf(stderr, "dialset: history: an event kept aside was refused: %s\n",
                  ConsoleText(why).c_str());
-  for (const SyncRow& row : pending.rows) {
+  for (const EventRow& row : pending.rows) {
     DeviceEvent event;
     StoredEvent stored;
     EventOfPendingRow(row, event, stored);
@@ -624,10 +612,10 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
   }
   // The small tables whole, at the start of each pass.
   if (!error.isValid() && next == 0) {
-    for (const char* table : {"plans", "plan_rows", "sync_state", "sync_refused", "file_check"}) {
+    for (const QString& table : SmallTablesChecked()) {
       const QueryBudget step(deadline_, left());
       QSqlQuery check(db);
-      if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)))) {
+      if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(table))) {
         error = check.lastError();
         break;
       }
@@ -722,8 +710,9 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
     return events;
   }
   std::unordered_map<long long, size_t> at;
+  const EventRowReader reader(query);
   while (query.next()) {
-    events.push_back(StoredEventFromRow(query));
+    events.push_back(StoredEventOf(reader.Read(query)));
     at.emplace(events.back().id, events.size() - 1);
   }
   if (query.lastError().isValid()) {
@@ -767,12 +756,13 @@ EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optiona
     Fail(ReadFailure(error));
     return page;
   }
+  const EventRowReader reader(query);
   while (query.next()) {
     if (static_cast<int>(page.events.size()) == size) {
       page.more = true;
       break;
     }
-    page.events.push_back(StoredEventFromRow(query));
+    page.events.push_back(StoredEventOf(reader.Read(query)));
   }
   if (query.lastError().isValid()) {
     Fail(ReadFailure(query.lastError()));

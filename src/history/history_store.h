@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/event_row.h"
 #include "history/sqlite_guard.h"
 #include "seams/history_sink.h"
 
@@ -66,11 +67,9 @@ struct EventPage {
   std::optional<PagePlace> next;
 };
 
-// The columns of `events` that StoredEventFromRow reads, in its order, for
-// readings of the events beside Events() (the fleet's view).
-extern const char* const kStoredEventColumns;
-// One row of kStoredEventColumns as an event, without its records.
-StoredEvent StoredEventFromRow(const QSqlQuery& query);
+// A row of `events` (EventRowReader) as the history shows the event,
+// without its records.
+StoredEvent StoredEventOf(EventRow&& row);
 
 // The history of every unit: one SQLite file, "dialset-history.sqlite", in the
 // working folder, made on first use. Each event is written in one

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "history/event_records.h"
+#include "history/event_row.h"
 #include "history/event_words.h"
 #include "history/unit_text.h"
 #include "plan/plan_identity.h"
@@ -253,7 +254,7 @@ bool PlanLedger::TakeUpProofs() {
             events.addBindValue(QString::fromStdString(row.eventUuid));
             if (!events.exec()) return Fails(events, error);
             if (!events.next()) continue;
-            const long long id = events.value(0).toLongLong();
+            const long long id = EventRowReader(events).Read(events).localId;
             events.finish();
             if (!EventRecords(db, id, sent, received, error)) return false;
             if (!WhyNotProof(plan_, *planRow, sent, received)) continue;
@@ -288,9 +289,11 @@ bool PlanLedger::TakeUpProofs() {
             std::string timeUtc;
           };
           std::vector<Candidate> candidates;
-          while (events.next())
-            candidates.push_back(
-                {events.value(0).toLongLong(), FromQ(events.value(1)), FromQ(events.value(2))});
+          const EventRowReader columns(events);
+          while (events.next()) {
+            EventRow event = columns.Read(events);
+            candidates.push_back({event.localId, std::move(event.uuid), std::move(event.timeUtc)});
+          }
           if (events.lastError().isValid()) return Fails(events, error);
           for (const Candidate& candidate : candidates) {
             if (!EventRecords(db, candidate.id, sent, received, error)) return false;
@@ -499,10 +502,11 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
           query.addBindValue(QString::fromStdString(line.row.eventUuid));
           if (!query.exec()) return Fails(query, error);
           if (query.next()) {
-            line.unitVersion = FromQ(query.value(0));
-            line.technician = query.value(1).toString().toStdString();
-            line.pc = query.value(2).toString().toStdString();
-            line.sentBy = query.value(3).toString().toStdString();
+            EventRow event = EventRowReader(query).Read(query);
+            line.unitVersion = std::move(event.unitVersion);
+            line.technician = std::move(event.technician);
+            line.pc = std::move(event.pc);
+            line.sentBy = std::move(event.sentBy);
           }
           query.finish();
         }

@@ -18,8 +18,8 @@
 #include <utility>
 #include <variant>
 
-#include "history/technician_prompt.h"
 #include "history/unit_text.h"
+#include "historywindow/technician_prompt.h"
 #include "model/parameter_list.h"
 #include "model/technician.h"
 #include "plan/kept_serial.h"

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <cstdlib>
 
 namespace dialset {
@@ -61,7 +62,7 @@ std::vector<std::string> SplitRecords(int count, const QVariant& joined) {
 
 }  // namespace
 
-std::string SendProblem(const SyncRow& row) {
+std::string SendProblem(const EventRow& row) {
   if (row.uuid.size() != 36 || row.uuid.find_first_not_of("0123456789abcdef-") != std::string::npos)
     return "an event without a proper id";
   for (const std::string* text : {&row.pc, &row.technician, &row.timeUtc, &row.timeLocal,
@@ -70,13 +71,13 @@ std::string SendProblem(const SyncRow& row) {
   return {};
 }
 
-std::string InsertStatement(const std::vector<const SyncRow*>& rows) {
+std::string InsertStatement(const std::vector<const EventRow*>& rows) {
   std::string sql =
       "INSERT INTO dialset.events (uuid, pc, technician, time_utc, time_local, command, port,"
       " port_target, unit_version, facility, room, serial, sent_count, outcome, outcome_text,"
       " messages, plan_uuid, plan_row, received, sent) VALUES ";
   for (size_t i = 0; i < rows.size(); ++i) {
-    const SyncRow& r = *rows[i];
+    const EventRow& r = *rows[i];
     sql += (i ? ",\n(" : "(") + ("'" + r.uuid + "'::uuid, ") + TextLiteral(r.pc) + ", " +
            TextLiteral(r.technician) + ", " + TextLiteral(r.timeUtc) + ", " +
            TextLiteral(r.timeLocal) + ", " + TextLiteral(r.command) + ", " +
@@ -154,39 +155,51 @@ bool MeasureEvents(QSqlQuery& query, const QString& where, std::vector<MeasuredE
 
 const QString& ValuesSelect() {
   static const QString select = QStringLiteral(
-      "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
-      " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
-      " encode(outcome_text, 'hex'), encode(messages, 'hex'), plan_uuid, plan_row,"
-      " cardinality(received), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-      "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
-      " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-      "   FROM unnest(sent) WITH ORDINALITY AS u(r, o)),"
-      " left(sent_by, 64), to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+      "SELECT tx::text AS tx, seq, uuid::text AS uuid, pc, technician, time_utc, time_local,"
+      " command, port, port_target, encode(unit_version, 'hex') AS unit_version, sent_count,"
+      " outcome, encode(outcome_text, 'hex') AS outcome_text,"
+      " encode(messages, 'hex') AS messages, plan_uuid, plan_row,"
+      " cardinality(received) AS received_count, (SELECT string_agg(encode(r, 'hex'), ','"
+      "   ORDER BY o) FROM unnest(received) WITH ORDINALITY AS u(r, o)) AS received,"
+      " cardinality(sent) AS sent_records, (SELECT string_agg(encode(r, 'hex'), ','"
+      "   ORDER BY o) FROM unnest(sent) WITH ORDINALITY AS u(r, o)) AS sent,"
+      " left(sent_by, 64) AS sent_by,"
+      " to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') AS arrived_utc"
       " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
   return select;
 }
 
-SyncRow RowFromValues(const QSqlQuery& query) {
-  SyncRow row;
-  row.uuid = query.value(2).toString().toStdString();
-  row.pc = query.value(3).toString().toStdString();
-  row.technician = query.value(4).toString().toStdString();
-  row.timeUtc = query.value(5).toString().toStdString();
-  row.timeLocal = query.value(6).toString().toStdString();
-  row.command = query.value(7).toString().toStdString();
-  row.port = query.value(8).toInt();
-  row.portTarget = query.value(9).toString().toStdString();
-  row.unitVersion = FromHex(query.value(10));
-  row.sentCount = query.value(11).toInt();
-  row.outcome = query.value(12).toString().toStdString();
-  row.outcomeText = FromHex(query.value(13));
-  row.messages = FromHex(query.value(14));
-  row.planUuid = query.value(15).toString().toStdString();
-  row.planRow = query.value(16).toInt();
-  row.received = SplitRecords(query.value(17).toInt(), query.value(18));
-  row.sent = SplitRecords(query.value(19).toInt(), query.value(20));
-  row.sentBy = query.value(21).toString().toStdString();
-  row.arrivedUtc = query.value(22).toString().toStdString();
+ServerRowReader::ServerRowReader(const QSqlQuery& query) {
+  const QSqlRecord record = query.record();
+  for (int at = 0; at < record.count(); ++at) {
+    const EventColumn* column = FindEventColumn(record.fieldName(at));
+    if (!column) continue;
+    // The server keeps the unit's texts as bytea, sent here as hex digits;
+    // its other columns are text (the times and ids too) or numbers.
+    const QString name = record.fieldName(at);
+    const bool hex = name == QLatin1String("unit_version") ||
+                     name == QLatin1String("outcome_text") || name == QLatin1String("messages");
+    EventColumn onServer = *column;
+    if (onServer.kind == EventColumn::Kind::UnitBytes) onServer.kind = EventColumn::Kind::Utf8;
+    columns_.push_back({onServer, at, hex});
+  }
+  receivedCount_ = record.indexOf(QStringLiteral("received_count"));
+  received_ = record.indexOf(QStringLiteral("received"));
+  sentCount_ = record.indexOf(QStringLiteral("sent_records"));
+  sent_ = record.indexOf(QStringLiteral("sent"));
+}
+
+EventRow ServerRowReader::Read(const QSqlQuery& query) const {
+  EventRow row;
+  for (const Place& place : columns_) {
+    const QVariant value = query.value(place.at);
+    if (place.hex)
+      row.*std::get<std::string EventRow::*>(place.column.member) = FromHex(value);
+    else
+      SetEventColumn(row, place.column, value);
+  }
+  row.received = SplitRecords(query.value(receivedCount_).toInt(), query.value(received_));
+  row.sent = SplitRecords(query.value(sentCount_).toInt(), query.value(sent_));
   return row;
 }
 

@@ -39,9 +39,10 @@
 #include <cstdlib>
 #include <set>
 
+#include "history/event_insert.h"
 #include "history/history_store.h"
-#include "history/history_sync_rows.h"
 #include "model/versions.h"
+#include "teamsync/history_sync_rows.h"
 #include "teamsync/server_connection.h"
 #include "teamsync/server_rows.h"
 #include "teamsync/server_schema.h"
@@ -133,7 +134,7 @@ class Sync {
     long long after = 0;
     while (true) {
       if (Stopped()) return Finish(SyncResult::Stopped, "stopped before everything was sent");
-      std::vector<SyncRow> rows;
+      std::vector<EventRow> rows;
       if (!local_.InTransaction("read the events waiting for the server", kLocalBudget,
                                 [&](QSqlDatabase& db, std::string& error) {
                                   return WaitingRows(db, after, batch, rows, error);
@@ -141,9 +142,9 @@ class Sync {
         return Finish(SyncResult::LocalFailed, local_.Problem());
       if (rows.empty()) return std::nullopt;
       after = rows.back().localId;
-      std::vector<const SyncRow*> sendable;
+      std::vector<const EventRow*> sendable;
       std::vector<std::string> uuids;
-      for (const SyncRow& row : rows) {
+      for (const EventRow& row : rows) {
         if (const std::string problem = SendProblem(row); !problem.empty()) {
           unsendable_ = "the file holds " + problem + " (number " + std::to_string(row.localId) +
                         "); it stays here";
@@ -163,7 +164,7 @@ class Sync {
         // so that the others go and only the refused ones wait.
         sendable.clear();
         uuids.clear();
-        for (const SyncRow& row : rows) {
+        for (const EventRow& row : rows) {
           if (!SendProblem(row).empty()) continue;
           if (Stopped()) return Finish(SyncResult::Stopped, "stopped before everything was sent");
           if (InsertCommitted({&row}, error)) {
@@ -191,7 +192,7 @@ class Sync {
 
   // Inserts the rows in one transaction; true once the server's COMMIT
   // answered.
-  bool InsertCommitted(const std::vector<const SyncRow*>& rows, QSqlError& error) {
+  bool InsertCommitted(const std::vector<const EventRow*>& rows, QSqlError& error) {
     QSqlQuery query(server_.Db());
     if (!query.exec(QStringLiteral("BEGIN"))) {
       error = query.lastError();
@@ -273,17 +274,17 @@ class Sync {
   // never waits long for the file; the cursor moves with the last of them.
   // A sync stopped in between takes the rest again next time (an event
   // kept twice is kept once, by its UUID).
-  bool KeepLocally(const std::vector<SyncRow>& rows, const SyncStateRow* next) {
+  bool KeepLocally(const std::vector<EventRow>& rows, const SyncStateRow* next) {
     constexpr size_t kEventsATransaction = 50;
     size_t from = 0;
     do {
       const size_t to = std::min(rows.size(), from + kEventsATransaction);
-      const std::vector<SyncRow> some(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                      rows.begin() + static_cast<std::ptrdiff_t>(to));
+      const std::vector<EventRow> some(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                       rows.begin() + static_cast<std::ptrdiff_t>(to));
       const bool last = to == rows.size();
       int kept = 0;
       std::vector<std::string> uuids;
-      for (const SyncRow& row : some) uuids.push_back(row.uuid);
+      for (const EventRow& row : some) uuids.push_back(row.uuid);
       const bool done = local_.InTransaction(
           "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
             return KeepTeamRows(db, some, kept, error) &&
@@ -320,9 +321,10 @@ class Sync {
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(error, "take the team's events");
       }
-      std::vector<SyncRow> rows;
+      std::vector<EventRow> rows;
+      const ServerRowReader reader(query);
       while (query.next()) {
-        SyncRow row = RowFromValues(query);
+        EventRow row = reader.Read(query);
         if (const std::string problem = TeamRowProblem(row); !problem.empty()) {
           Refuse(row.uuid, row.sentBy, problem);
           continue;

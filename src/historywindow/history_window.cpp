@@ -18,10 +18,10 @@
 #include "history/event_compare.h"
 #include "history/event_configuration.h"
 #include "history/event_words.h"
-#include "history/fleet_window.h"
-#include "history/report.h"
-#include "history/technician_prompt.h"
 #include "history/unit_text.h"
+#include "historyreport/report.h"
+#include "historywindow/fleet_window.h"
+#include "historywindow/technician_prompt.h"
 #include "model/lights.h"
 
 namespace dialset {
