@@ -29,7 +29,8 @@ void EventWriter::Bind(const char* name, const QVariant& value) {
     if (std::strcmp(written_[at]->name, name) == 0) event_.bindValue(static_cast<int>(at), value);
 }
 
-bool EventWriter::Insert(const EventRow& row, EventSource source, bool& fresh, QSqlError& error) {
+bool EventWriter::Insert(const EventRow& row, EventSource source, bool& fresh, QSqlError& error,
+                         AddedEvent* added) {
   fresh = false;
   DeviceEvent records;
   records.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
@@ -57,6 +58,9 @@ bool EventWriter::Insert(const EventRow& row, EventSource source, bool& fresh, Q
   const long long id = event_.lastInsertId().toLongLong();
   event_.finish();
   fresh = true;
+  if (added)
+    *added = {id,          row.uuid,          records.command, row.planUuid,
+              row.planRow, unit.FacilityName, unit.RoomNr,     unit.SerialNr};
   const std::string orderTime =
       UnitOrderTime(team ? "team" : "here", row.timeUtc, team ? row.arrivedUtc : std::string());
   return WriteEventRecords(records_, id, row.sent, row.received, error) &&
@@ -66,17 +70,19 @@ bool EventWriter::Insert(const EventRow& row, EventSource source, bool& fresh, Q
 }
 
 bool KeepTeamRows(QSqlDatabase& db, const std::vector<EventRow>& rows, int& kept,
-                  std::string& error) {
+                  std::string& error, std::vector<AddedEvent>* added) {
   kept = 0;
   EventWriter writer(db);
   for (const EventRow& row : rows) {
     bool fresh = false;
     QSqlError failure;
-    if (!writer.Insert(row, EventSource::Team, fresh, failure)) {
+    AddedEvent event;
+    if (!writer.Insert(row, EventSource::Team, fresh, failure, &event)) {
       error = failure.text().toStdString();
       return false;
     }
     kept += fresh ? 1 : 0;
+    if (fresh && added) added->push_back(std::move(event));
   }
   return true;
 }

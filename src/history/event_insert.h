@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "history/event_row.h"
+#include "history/history_changes.h"
 
 namespace dialset {
 
@@ -19,7 +20,9 @@ namespace dialset {
 class EventWriter {
  public:
   explicit EventWriter(QSqlDatabase& db);
-  bool Insert(const EventRow& row, EventSource source, bool& fresh, QSqlError& error);
+  // `added`, when given, is what a view needs of a fresh event.
+  bool Insert(const EventRow& row, EventSource source, bool& fresh, QSqlError& error,
+              AddedEvent* added = nullptr);
 
  private:
   // Binds `value` to the written column called `name`, in place of the row's.
@@ -32,8 +35,9 @@ class EventWriter {
 };
 
 // Keeps the other PCs' events (origin 'team', synced); an event whose UUID
-// the file already has is left as it is. `kept` counts the new ones.
+// the file already has is left as it is. `kept` counts the new ones, and
+// `added`, when given, gets them.
 bool KeepTeamRows(QSqlDatabase& db, const std::vector<EventRow>& rows, int& kept,
-                  std::string& error);
+                  std::string& error, std::vector<AddedEvent>* added = nullptr);
 
 }  // namespace dialset

@@ -143,7 +143,8 @@ namespace {
 // serial number is found without reading every event. Returns the error;
 // none when it ran.
 QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& filter,
-                       const std::optional<PagePlace>& after, int limit) {
+                       const std::optional<PagePlace>& after, int limit,
+                       const std::vector<long long>* among = nullptr) {
   bool counted = false;
   if (QSqlError error; !UnitSummaryComplete(db, counted, error)) return error;
   QStringList where, ofUnits;
@@ -187,6 +188,12 @@ QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& fi
     }
   }
   if (filter.madeHereOnly) where << QStringLiteral("origin = 'here'");
+  if (among) {
+    // Numbers only: written into the statement, found by the primary key.
+    QStringList ids;
+    for (const long long id : *among) ids << QString::number(id);
+    where << QStringLiteral("id IN (%1)").arg(ids.join(QLatin1Char(',')));
+  }
   if (after) {
     where << QStringLiteral("(time_utc, id) < (?, ?)");
     values.emplace_back(UnitText(after->timeUtc));
@@ -440,7 +447,8 @@ bool HistoryStore::MoveAside(const std::string& why) {
   return true;
 }
 
-HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const StoredEvent& stored) {
+HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const StoredEvent& stored,
+                                              AddedEvent* added) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kWriteBudget);
   QSqlQuery wait(db);
@@ -451,7 +459,8 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const St
   // An event kept already (a journal added twice) is kept once.
   bool fresh = false;
   if (written)
-    written = EventWriter(db).Insert(PendingRowOf(event, stored), EventSource::Here, fresh, error);
+    written =
+        EventWriter(db).Insert(PendingRowOf(event, stored), EventSource::Here, fresh, error, added);
   if (written && !(written = db.commit())) error = db.lastError();
   if (!written) db.rollback();
   wait.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kOtherWaitMs));
@@ -468,19 +477,25 @@ void HistoryStore::Record(const DeviceEvent& event) {
   stored.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   stored.pc = PcName();
   stored.technician = ReadTechnicianName(folder_);
+  // What a view is told when the event waits in the journal: no number yet.
+  const AddedEvent waiting{
+      0,           stored.uuid,  event.command, event.planUuid, event.planRow, stored.facility,
+      stored.room, stored.serial};
+  AddedEvent added = waiting;
   WriteResult result = WriteResult::Failed;
   // Events that waited for the file while it was held go first.
   if (open_) AddPendingEvents();
   if (Open()) {
-    result = Write(event, stored);
+    result = Write(event, stored, &added);
     // A file that went bad since it was opened is moved aside like one
     // found bad at the start, and the event written to the new one.
-    if (result == WriteResult::Damaged && StartAfresh()) result = Write(event, stored);
+    if (result == WriteResult::Damaged && StartAfresh()) result = Write(event, stored, &added);
   }
   if (result == WriteResult::Written) {
     lastRecordedUuid_ = stored.uuid;
     RememberWritten(event, stored);
     Succeed();
+    TellKept(event, added);
     return;
   }
   // The file is held by another connection for now: the event waits in the
@@ -489,6 +504,7 @@ void HistoryStore::Record(const DeviceEvent& event) {
   if (result == WriteResult::Busy && !AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
     lastRecordedUuid_ = stored.uuid;
     pendingTaken_ = false;
+    TellKept(event, waiting);
     return;
   }
   if (result == WriteResult::Busy)
@@ -496,6 +512,7 @@ void HistoryStore::Record(const DeviceEvent& event) {
   // Kept beside the file until a later opening can add it.
   if (const auto why = AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
     Fail(failure_ + "; the event could not be kept aside either: " + *why);
+    TellKept(event, {});
     return;
   }
   lastRecordedUuid_ = stored.uuid;
@@ -503,6 +520,16 @@ void HistoryStore::Record(const DeviceEvent& event) {
   failure_ += "; the event waits in " + (folder_ / kPendingEventsFileName).string() +
               " and is added to the history when it can be written again";
   Changed(before);
+  TellKept(event, waiting);
+}
+
+void HistoryStore::TellKept(const DeviceEvent& event, AddedEvent added) {
+  // An event not kept still ends its command: its followers hear it, with
+  // no UUID.
+  added.command = event.command;
+  added.planUuid = event.planUuid;
+  added.planRow = event.planRow;
+  changes_.Publish({HistoryChange::Source::KeptHere, {std::move(added)}});
 }
 
 bool HistoryStore::StartAfresh() {
@@ -771,6 +798,45 @@ EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optiona
   if (page.more) page.next = PagePlace{page.events.back().timeUtc, page.events.back().id};
   lastReadWhole_ = true;
   return page;
+}
+
+std::vector<StoredEvent> HistoryStore::EventsAmong(const EventFilter& filter,
+                                                   const std::vector<long long>& ids) {
+  std::vector<StoredEvent> events;
+  lastReadWhole_ = false;
+  if (ids.empty()) {
+    lastReadWhole_ = true;
+    return events;
+  }
+  if (!Open()) return events;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget budget(deadline_, kReadBudget);
+  readBudget_ = kReadBudget;
+  // A statement a slice, so that a sync of thousands of events makes no
+  // statement of thousands of numbers.
+  constexpr size_t kSlice = 500;
+  for (size_t from = 0; from < ids.size(); from += kSlice) {
+    const std::vector<long long> slice(
+        ids.begin() + static_cast<std::ptrdiff_t>(from),
+        ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), from + kSlice)));
+    QSqlQuery query(db);
+    if (const QSqlError error = SelectEvents(db, query, filter, std::nullopt, 0, &slice);
+        error.isValid()) {
+      Fail(ReadFailure(error));
+      return events;
+    }
+    const EventRowReader reader(query);
+    while (query.next()) events.push_back(StoredEventOf(reader.Read(query)));
+    if (query.lastError().isValid()) {
+      Fail(ReadFailure(query.lastError()));
+      return events;
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const StoredEvent& a, const StoredEvent& b) {
+    return std::tie(a.timeUtc, a.id) > std::tie(b.timeUtc, b.id);
+  });
+  lastReadWhole_ = true;
+  return events;
 }
 
 bool HistoryStore::LoadRecords(StoredEvent& stored) {

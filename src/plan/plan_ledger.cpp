@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <set>
 
 #include "history/event_records.h"
 #include "history/event_row.h"
@@ -211,7 +212,8 @@ constexpr int kProofsLookedAt = 16;
 
 }  // namespace
 
-bool PlanLedger::TakeUpProofs() {
+bool PlanLedger::TakeUpProofs(const std::set<int>* only, bool* changed) {
+  if (changed) *changed = false;
   std::vector<RowChange> changes;
   const std::vector<std::string> uuids = RunEventUuids();
   QString inList;
@@ -244,6 +246,7 @@ bool PlanLedger::TakeUpProofs() {
         events.setForwardOnly(true);
         std::vector<std::string> sent, received;
         for (Held& row : held) {
+          if (only && !only->count(row.number)) continue;
           const PlanRow* planRow = FindRow(plan_, row.number);
           if (!planRow) continue;
           if (row.state == RowState::Verified) {
@@ -308,6 +311,7 @@ bool PlanLedger::TakeUpProofs() {
       });
   if (!read) return false;
   if (changes.empty()) return true;
+  if (changed) *changed = true;
   return history_.InTransaction(
       "keep what the events of the plan " + plan_.name + " prove", kBudget,
       [&](QSqlDatabase& db, std::string& error) {
@@ -329,6 +333,25 @@ bool PlanLedger::TakeUpProofs() {
         }
         return true;
       });
+}
+
+bool PlanLedger::TakeUp(const std::vector<AddedEvent>& events) {
+  if (planId_ == 0) return false;
+  // Only the rows the events say they stored, of this run: a sync of many
+  // other events costs nothing here.
+  const std::vector<std::string> uuids = RunEventUuids();
+  std::set<int> rows;
+  for (const AddedEvent& event : events)
+    if (event.command == DeviceCommandKind::Store && event.planRow > 0 &&
+        std::find(uuids.begin(), uuids.end(), event.planUuid) != uuids.end())
+      rows.insert(event.planRow);
+  if (rows.empty()) return false;
+  bool changed = false;
+  if (!TakeUpProofs(&rows, &changed)) {
+    problem_ = history_.Problem();
+    return false;
+  }
+  return changed;
 }
 
 std::vector<int> PlanLedger::Runs() {

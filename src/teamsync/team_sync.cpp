@@ -37,6 +37,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "history/event_insert.h"
@@ -283,17 +284,21 @@ class Sync {
                                        rows.begin() + static_cast<std::ptrdiff_t>(to));
       const bool last = to == rows.size();
       int kept = 0;
+      std::vector<AddedEvent> added;
       std::vector<std::string> uuids;
       for (const EventRow& row : some) uuids.push_back(row.uuid);
       const bool done = local_.InTransaction(
           "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-            return KeepTeamRows(db, some, kept, error) &&
+            added.clear();
+            return KeepTeamRows(db, some, kept, error, &added) &&
                    ForgetRefused(db, place_.connection, uuids, error) &&
                    (!last || KeepRefused(db, place_.connection, refusals_, error)) &&
                    (!last || !next || WriteSyncState(db, *next, error));
           });
       if (!done) return false;
       taken_ += kept;
+      added_.insert(added_.end(), std::make_move_iterator(added.begin()),
+                    std::make_move_iterator(added.end()));
       from = to;
     } while (from < rows.size());
     refusals_.clear();
@@ -540,6 +545,7 @@ class Sync {
     report.result = result;
     report.sent = sent_;
     report.taken = taken_;
+    report.added = std::move(added_);
     report.why = std::move(why);
     report.restarted = restarted_;
     report.heldBack = heldBack_;
@@ -584,6 +590,7 @@ class Sync {
   SyncStateRow state_;
   int sent_ = 0;
   int taken_ = 0;
+  std::vector<AddedEvent> added_;  // what the kept events are, for the views
   int refusedRows_ = 0;
   std::string refusedWhy_;
   std::string unsendable_;
