@@ -111,31 +111,41 @@ Cursor ParseCursor(const std::string& text) {
 bool MeasureEvents(QSqlQuery& query, const QString& where, std::vector<MeasuredEvent>& found) {
   found.clear();
   const QString measure = QStringLiteral(
-      "SELECT tx::text, seq, uuid::text, left(sent_by, 64),"
+      "SELECT tx::text AS tx, seq, uuid::text AS uuid, left(sent_by, 64) AS sent_by,"
       " greatest(octet_length(pc), octet_length(technician), octet_length(time_utc),"
       "  octet_length(time_local), octet_length(command), octet_length(port_target),"
       "  octet_length(unit_version), octet_length(facility), octet_length(room),"
       "  octet_length(serial), octet_length(outcome), octet_length(outcome_text),"
-      "  octet_length(plan_uuid)),"
-      " octet_length(messages),"
-      " coalesce(cardinality(received), 0) + coalesce(cardinality(sent), 0),"
-      " greatest(coalesce(cardinality(received), 0), coalesce(cardinality(sent), 0)),"
-      " coalesce((SELECT max(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0),"
+      "  octet_length(plan_uuid)) AS longest_text,"
+      " octet_length(messages) AS messages_bytes,"
+      " coalesce(cardinality(received), 0) + coalesce(cardinality(sent), 0) AS records,"
+      " greatest(coalesce(cardinality(received), 0), coalesce(cardinality(sent), 0))"
+      "  AS records_of_one,"
+      " coalesce((SELECT max(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0)"
+      "  AS longest_record,"
       " coalesce((SELECT sum(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0)"
+      "  AS record_bytes"
       " FROM dialset.events WHERE ");
   if (!query.exec(measure + where)) return false;
+  // The places of the columns, by their names, once for the statement.
+  const QSqlRecord columns = query.record();
+  const auto at = [&columns](const char* name) { return columns.indexOf(QLatin1String(name)); };
+  const int tx = at("tx"), seq = at("seq"), uuid = at("uuid"), sentBy = at("sent_by"),
+            longestText = at("longest_text"), messagesBytes = at("messages_bytes"),
+            recordsAt = at("records"), recordsOfOneAt = at("records_of_one"),
+            longestRecord = at("longest_record"), recordBytesAt = at("record_bytes");
   while (query.next()) {
     MeasuredEvent m;
-    m.at.tx = query.value(0).toString().toULongLong();
-    m.at.seq = query.value(1).toLongLong();
-    m.uuid = query.value(2).toString().toStdString();
-    m.sentBy = query.value(3).toString().toStdString();
-    const long long text = query.value(4).toLongLong();
-    const long long messages = query.value(5).toLongLong();
-    const long long records = query.value(6).toLongLong();
-    const long long recordsOfOne = query.value(7).toLongLong();
-    const long long record = query.value(8).toLongLong();
-    const long long recordBytes = query.value(9).toLongLong();
+    m.at.tx = query.value(tx).toString().toULongLong();
+    m.at.seq = query.value(seq).toLongLong();
+    m.uuid = query.value(uuid).toString().toStdString();
+    m.sentBy = query.value(sentBy).toString().toStdString();
+    const long long text = query.value(longestText).toLongLong();
+    const long long messages = query.value(messagesBytes).toLongLong();
+    const long long records = query.value(recordsAt).toLongLong();
+    const long long recordsOfOne = query.value(recordsOfOneAt).toLongLong();
+    const long long record = query.value(longestRecord).toLongLong();
+    const long long recordBytes = query.value(recordBytesAt).toLongLong();
     if (text > kLongestText)
       m.tooLarge = "a text of it holds " + std::to_string(text) + " bytes (at most " +
                    std::to_string(kLongestText) + " are taken)";
