@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "history/fleet_window.h"
-#include "history/history_window.h"
 #include "history_generator.h"
+#include "historywindow/fleet_window.h"
+#include "historywindow/history_window.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "support/recording_screen.h"

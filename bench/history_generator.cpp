@@ -169,7 +169,7 @@ GeneratedHistory GenerateHistory(const std::filesystem::path& folder, const Hist
             const int pc = static_cast<int>(random() % pcs.size());
             const QDateTime utc = QDateTime::fromSecsSinceEpoch(at, Qt::UTC);
             const QDateTime local = utc.toLocalTime();
-            SyncRow row;
+            EventRow row;
             row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             row.pc = pcs[static_cast<size_t>(pc)];
             row.technician = kTechnicians[random() % std::size(kTechnicians)];

@@ -9,9 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 
 #include "bench_figures.h"
@@ -49,9 +49,9 @@ dialset::DeviceEvent StoreEvent(int n) {
 }
 
 // The event as the history keeps it for the sync.
-dialset::SyncRow WaitingRow(int n) {
+dialset::EventRow WaitingRow(int n) {
   const dialset::DeviceEvent e = StoreEvent(n);
-  dialset::SyncRow row;
+  dialset::EventRow row;
   row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   row.pc = "bench-pc";
   row.technician = "Ann Smith";
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     dialset::HistoryStore store(made);
     constexpr int kBatch = 5000;
     for (int first = 0; first < events; first += kBatch) {
-      const bool kept = store.InTransaction(
-          "keep the events", 600s, [&](QSqlDatabase& db, std::string& why) {
+      const bool kept =
+          store.InTransaction("keep the events", 600s, [&](QSqlDatabase& db, std::string& why) {
             dialset::EventWriter writer(db);
             for (int n = first; n < std::min(events, first + kBatch); ++n) {
               bool fresh = false;

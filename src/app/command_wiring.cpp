@@ -8,7 +8,7 @@
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
 #include "history/history_recorder.h"
-#include "history/history_window.h"
+#include "historywindow/history_window.h"
 #include "palettes/palette_commands.h"
 #include "planwindow/plan_panel.h"
 #include "teamsync/team_sync.h"

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   const QSize shownSize = screen ? MaximisedContentsSize(*screen) : QSize();
   dialset::MainWindow window({host, link, device, folder, {}, end, {}, nullptr, shownSize});
   dialset::WindowSync teamSync(window, folder);
+  teamSync.TellTakenTo(history.Changes());
   sync = &teamSync;
   const auto buildRest =
       dialset::WireCommands(window, link, host, device, folder, &history, {&teamSync});

@@ -1,5 +1,6 @@
 #include "sync_wiring.h"
 
+#include <iterator>
 #include <variant>
 
 #include "history/history_store.h"
@@ -13,22 +14,41 @@ WindowSync::WindowSync(MainWindow& window, std::filesystem::path folder, SyncWor
                   // The history file is read through once in the program,
                   // by the first job, rather than on the window's thread when
                   // the technician first opens the history.
-                  : [folder, checked = std::make_shared<std::atomic<bool>>(false)](
-                        bool syncToo, const std::atomic<bool>& stop) {
-                      return SyncWithTeam(folder, syncToo, stop, !checked->exchange(true));
+                  : [folder, checked = std::make_shared<std::atomic<bool>>(false),
+                     taken = taken_](bool syncToo, const std::atomic<bool>& stop) {
+                      std::vector<AddedEvent> added;
+                      SyncView view =
+                          SyncWithTeam(folder, syncToo, stop, !checked->exchange(true), &added);
+                      const std::lock_guard hold(taken->lock);
+                      taken->events.insert(taken->events.end(),
+                                           std::make_move_iterator(added.begin()),
+                                           std::make_move_iterator(added.end()));
+                      return view;
                     },
-              [&window](const SyncView& view) {
+              [this, &window](const SyncView& view) {
                 if (!view.historyProblem.empty()) window.SetHistoryWarning(view.historyProblem);
                 window.SetSyncState(LookOfSync(view, std::chrono::system_clock::now()));
+                TellTaken();
               },
               every) {}
+
+void WindowSync::TellTaken() {
+  std::vector<AddedEvent> events;
+  {
+    const std::lock_guard hold(taken_->lock);
+    events.swap(taken_->events);
+  }
+  if (history_ && !events.empty())
+    history_->Publish({HistoryChange::Source::TakenFromTeam, std::move(events)});
+}
 
 void WindowSync::OnCommandEvent(const CommandEvent& event) {
   if (std::holds_alternative<command_event::Ended>(event)) worker_.Request();
 }
 
 SyncView WindowSync::SyncWithTeam(const std::filesystem::path& folder, bool syncToo,
-                                  const std::atomic<bool>& stop, bool checkFileFirst) {
+                                  const std::atomic<bool>& stop, bool checkFileFirst,
+                                  std::vector<AddedEvent>* taken) {
   SyncView view;
   if (checkFileFirst) view.historyProblem = HistoryStore::CheckAhead(folder);
   std::string problem;
@@ -38,10 +58,11 @@ SyncView WindowSync::SyncWithTeam(const std::filesystem::path& folder, bool sync
   if (!server) return view;
   view.link = DescribeLink(*server);
   if (syncToo) {
-    const SyncReport report = SyncOnce(folder, *server, kBudget, &stop);
+    SyncReport report = SyncOnce(folder, *server, kBudget, &stop);
     view.unreachable = report.result == SyncResult::Unreachable;
     view.heldBack = report.heldBack;
     view.heldBackSeconds = report.heldBackSeconds;
+    if (taken) *taken = std::move(report.added);
   }
   const SyncStatus status = ReadSyncStatus(folder);
   view.waiting = status.waiting;

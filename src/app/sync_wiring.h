@@ -2,7 +2,10 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <vector>
 
+#include "history/history_changes.h"
 #include "seams/command_events.h"
 #include "window/main_window.h"
 #include "window/sync_worker.h"
@@ -24,6 +27,11 @@ class WindowSync final : public CommandListener {
   WindowSync(MainWindow& window, std::filesystem::path folder, SyncWorker::Job job = {},
              std::chrono::milliseconds every = kEvery);
 
+  // The history whose views hear the events each sync took (HistoryChanges,
+  // TakenFromTeam), on the window's thread once the sync has ended: the
+  // History window, Units… and the plan's panel show them at once.
+  void TellTakenTo(HistoryChanges& history) { history_ = &history; }
+
   // A command has ended: a sync follows it.
   void OnCommandEvent(const CommandEvent& event) override;
   // The first sync, once the window is up.
@@ -36,10 +44,21 @@ class WindowSync final : public CommandListener {
   // of it, once a program), finds the server (DIALSET_HISTORY_SERVER or the
   // folder's HistoryServer), syncs when asked, and reads the state the file
   // keeps.
+  // `taken`, when given, gets the other PCs' events the sync kept.
   static SyncView SyncWithTeam(const std::filesystem::path& folder, bool syncToo,
-                               const std::atomic<bool>& stop, bool checkFileFirst);
+                               const std::atomic<bool>& stop, bool checkFileFirst,
+                               std::vector<AddedEvent>* taken = nullptr);
 
  private:
+  // The events the syncs took, from the worker's thread to the window's.
+  struct Taken {
+    std::mutex lock;
+    std::vector<AddedEvent> events;
+  };
+  void TellTaken();
+
+  std::shared_ptr<Taken> taken_ = std::make_shared<Taken>();
+  HistoryChanges* history_ = nullptr;
   SyncWorker worker_;
 };
 

@@ -45,8 +45,7 @@ class PlanRun {
         plan_(plan),
         out_(out),
         ledger_(session.Store(), plan),
-        follower_(ledger_, session.Recorder(),
-                  [&session] { return session.Store().LastRecordedUuid(); }) {
+        follower_(ledger_, session.Recorder(), session.Store().Changes()) {
     session_.AddListener(follower_);
   }
 

@@ -1,7 +1,7 @@
 #include "history/event_insert.h"
 
-#include <QVariant>
-#include <iterator>
+#include <QStringList>
+#include <cstring>
 
 #include "history/event_configuration.h"
 #include "history/event_records.h"
@@ -11,16 +11,26 @@
 namespace dialset {
 
 EventWriter::EventWriter(QSqlDatabase& db) : event_(db), records_(db), unit_(db) {
-  event_.prepare(QStringLiteral(
-      "INSERT OR IGNORE INTO events (time_utc, time_local, command, port, port_target,"
-      " unit_version, facility, room, serial, sent_count, outcome, outcome_text, messages, uuid,"
-      " pc, technician, plan_uuid, plan_row, sent_by, arrived_utc, origin, synced)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  QStringList names, marks;
+  for (const EventColumn& column : EventColumns()) {
+    if (std::strcmp(column.name, "id") == 0) continue;  // the file numbers its events
+    written_.push_back(&column);
+    names << QLatin1String(column.name);
+    marks << QStringLiteral("?");
+  }
+  event_.prepare(QStringLiteral("INSERT OR IGNORE INTO events (%1) VALUES (%2)")
+                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
   PrepareEventRecords(records_);
   PrepareUnitEvent(unit_);
 }
 
-bool EventWriter::Insert(const SyncRow& row, EventSource source, bool& fresh, QSqlError& error) {
+void EventWriter::Bind(const char* name, const QVariant& value) {
+  for (size_t at = 0; at < written_.size(); ++at)
+    if (std::strcmp(written_[at]->name, name) == 0) event_.bindValue(static_cast<int>(at), value);
+}
+
+bool EventWriter::Insert(const EventRow& row, EventSource source, bool& fresh, QSqlError& error,
+                         AddedEvent* added) {
   fresh = false;
   DeviceEvent records;
   records.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
@@ -30,29 +40,16 @@ bool EventWriter::Insert(const SyncRow& row, EventSource source, bool& fresh, QS
   const UnitConfiguration unit = ConfigurationOf(records);
   const bool team = source == EventSource::Team;
 
-  const QVariant values[] = {UnitText(row.timeUtc),
-                             UnitText(row.timeLocal),
-                             QString::fromStdString(row.command),
-                             row.port,
-                             QString::fromStdString(row.portTarget),
-                             UnitText(row.unitVersion),
-                             UnitText(unit.FacilityName),
-                             UnitText(unit.RoomNr),
-                             UnitText(unit.SerialNr),
-                             row.sentCount,
-                             QString::fromStdString(row.outcome),
-                             UnitText(row.outcomeText),
-                             UnitText(row.messages),
-                             UnitText(row.uuid),
-                             QString::fromStdString(row.pc),
-                             QString::fromStdString(row.technician),
-                             UnitText(row.planUuid),
-                             row.planRow,
-                             team ? QString::fromStdString(row.sentBy) : QString(QLatin1String("")),
-                             team ? UnitText(row.arrivedUtc) : QString(QLatin1String("")),
-                             team ? QStringLiteral("team") : QStringLiteral("here"),
-                             team ? 1 : 0};
-  for (int i = 0; i < static_cast<int>(std::size(values)); ++i) event_.bindValue(i, values[i]);
+  for (size_t at = 0; at < written_.size(); ++at)
+    event_.bindValue(static_cast<int>(at), EventColumnValue(row, *written_[at]));
+  Bind("facility", UnitText(unit.FacilityName));
+  Bind("room", UnitText(unit.RoomNr));
+  Bind("serial", UnitText(unit.SerialNr));
+  // Where the event comes from is the writer's to say, never the row's.
+  Bind("sent_by", team ? QString::fromStdString(row.sentBy) : QString(QLatin1String("")));
+  Bind("arrived_utc", team ? UnitText(row.arrivedUtc) : QString(QLatin1String("")));
+  Bind("origin", team ? QStringLiteral("team") : QStringLiteral("here"));
+  Bind("synced", team ? 1 : 0);
   if (!event_.exec()) {
     error = event_.lastError();
     return false;
@@ -61,12 +58,33 @@ bool EventWriter::Insert(const SyncRow& row, EventSource source, bool& fresh, QS
   const long long id = event_.lastInsertId().toLongLong();
   event_.finish();
   fresh = true;
+  if (added)
+    *added = {id,          row.uuid,          records.command, row.planUuid,
+              row.planRow, unit.FacilityName, unit.RoomNr,     unit.SerialNr};
   const std::string orderTime =
       UnitOrderTime(team ? "team" : "here", row.timeUtc, team ? row.arrivedUtc : std::string());
   return WriteEventRecords(records_, id, row.sent, row.received, error) &&
          NoteUnitEvent(unit_, id, UnitText(unit.FacilityName), UnitText(unit.RoomNr),
                        UnitText(unit.SerialNr), UnitText(orderTime),
                        row.command == "STORE" && row.outcome == "verified", error);
+}
+
+bool KeepTeamRows(QSqlDatabase& db, const std::vector<EventRow>& rows, int& kept,
+                  std::string& error, std::vector<AddedEvent>* added) {
+  kept = 0;
+  EventWriter writer(db);
+  for (const EventRow& row : rows) {
+    bool fresh = false;
+    QSqlError failure;
+    AddedEvent event;
+    if (!writer.Insert(row, EventSource::Team, fresh, failure, &event)) {
+      error = failure.text().toStdString();
+      return false;
+    }
+    kept += fresh ? 1 : 0;
+    if (fresh && added) added->push_back(std::move(event));
+  }
+  return true;
 }
 
 }  // namespace dialset

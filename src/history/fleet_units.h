@@ -58,6 +58,19 @@ const std::vector<FieldId>& FleetFields();
 // of the count and never marked.
 void MarkFleet(Fleet& fleet);
 
+// A unit as it is found: its facility, room and serial number (the unit's
+// bytes).
+struct UnitKey {
+  std::string facility;
+  std::string room;
+  std::string serial;
+};
+
+// Reads `units` again into `fleet` (units the history just learned events
+// of) and marks the fleet again: those units alone when every event is
+// counted in its unit, else every unit.
+void ReReadUnits(HistoryStore& store, Fleet& fleet, const std::vector<UnitKey>& units);
+
 // Every unit of the history with its marks. A reading that fails or runs out
 // of time gives what was read, tells the problem and leaves `whole` false.
 Fleet ReadFleet(HistoryStore& store);

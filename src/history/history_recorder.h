@@ -19,6 +19,10 @@ class HistoryRecorder final : public CommandListener {
 
   void OnCommandEvent(const CommandEvent& event) override;
 
+  // The command under way reached the unit and its event is still to be
+  // kept (the recorder has not heard its end yet).
+  bool OwesEvent() const { return reachedUnit_; }
+
   // Every STORE kept from now on is tagged as the store of this ward plan's
   // row; an empty UUID (and row 0) ends the tagging. READs are never tagged.
   void SetPlanRow(std::string planUuid, int planRow) {

@@ -4,12 +4,24 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace dialset {
 
 namespace {
+
+// The subsystems' tables, registered before main.
+std::vector<SchemaContribution>& Contributions() {
+  static std::vector<SchemaContribution> contributions;
+  return contributions;
+}
+std::mutex& ContributionsLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 struct SchemaObject {
   QString type;
@@ -92,9 +104,8 @@ std::string Named(const QString& type, const QString& name) {
   return Shown(type) + " \"" + Shown(name) + "\"";
 }
 
-}  // namespace
-
-const std::vector<SchemaStep>& HistorySchemaSteps() {
+// The events' own tables; the plan's and the sync's come from their owners.
+const std::vector<SchemaStep>& EventSchemaSteps() {
   static const std::vector<SchemaStep> steps{
       {1,
        {
@@ -154,63 +165,13 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
            // unit's events in time order for the fleet's view.
            QStringLiteral("CREATE INDEX events_time ON events(time_utc)"),
            QStringLiteral("CREATE INDEX events_unit ON events(facility, room, serial, time_utc)"),
-           // Where each team server's events were taken up to, and how the
-           // last syncs with it went (for the History button's state).
-           QStringLiteral("CREATE TABLE sync_state ("
-                          " server TEXT PRIMARY KEY,"
-                          " cursor TEXT NOT NULL,"
-                          " last_success_utc TEXT NOT NULL,"
-                          " last_failure_utc TEXT NOT NULL,"
-                          " last_failure TEXT NOT NULL,"
-                          " failing_since_utc TEXT NOT NULL,"
-                          " refused INTEGER NOT NULL CHECK (refused IN (0, 1)))"),
-           // A ward's plan and its rows' states. A row's seen_event_id is the
-           // newest event when its state last changed: a verified STORE of
-           // the row kept after that (this PC stopped before it marked the
-           // row, or another PC stored it) is taken up, an older one never
-           // undoes a row chosen again.
-           QStringLiteral("CREATE TABLE plans ("
-                          " id INTEGER PRIMARY KEY,"
-                          " uuid TEXT NOT NULL UNIQUE,"
-                          " name TEXT NOT NULL,"
-                          " plan_file TEXT NOT NULL,"
-                          " template TEXT NOT NULL,"
-                          " created_utc TEXT NOT NULL)"),
-           QStringLiteral(
-               "CREATE TABLE plan_rows ("
-               " plan_id INTEGER NOT NULL REFERENCES plans(id),"
-               " row_number INTEGER NOT NULL,"
-               " room TEXT NOT NULL,"
-               " serial TEXT NOT NULL,"
-               " state TEXT NOT NULL CHECK (state IN ('waiting', 'verified', 'failed', 'skipped')),"
-               " reason TEXT NOT NULL,"
-               " event_uuid TEXT NOT NULL,"
-               " changed_utc TEXT NOT NULL,"
-               " seen_event_id INTEGER NOT NULL,"
-               " PRIMARY KEY (plan_id, row_number))"),
        }},
       // Who sent a team event is the server's word (its login), and when it
-      // arrived there; the cursor of a sync knows which server it belongs
-      // to; the team's events this PC refused are kept, to be tried again by
-      // a later release. A plan is known by its content and a run number:
-      // a ward commissioned again is a new run of the same plan.
+      // arrived there.
       {3,
        {
            QStringLiteral("ALTER TABLE events ADD COLUMN sent_by TEXT NOT NULL DEFAULT ''"),
            QStringLiteral("ALTER TABLE events ADD COLUMN arrived_utc TEXT NOT NULL DEFAULT ''"),
-           QStringLiteral(
-               "ALTER TABLE sync_state ADD COLUMN server_identity TEXT NOT NULL DEFAULT ''"),
-           QStringLiteral("CREATE TABLE sync_refused ("
-                          " server TEXT NOT NULL,"
-                          " uuid TEXT NOT NULL,"
-                          " sent_by TEXT NOT NULL,"
-                          " reason TEXT NOT NULL,"
-                          " refused_by_release TEXT NOT NULL,"
-                          " refused_utc TEXT NOT NULL,"
-                          " PRIMARY KEY (server, uuid))"),
-           QStringLiteral("ALTER TABLE plans ADD COLUMN content_uuid TEXT NOT NULL DEFAULT ''"),
-           QStringLiteral("ALTER TABLE plans ADD COLUMN run INTEGER NOT NULL DEFAULT 1"),
-           QStringLiteral("CREATE INDEX plans_content ON plans(content_uuid, run)"),
        }},
       // Where the reading-through of the file for damage stands: it runs in
       // bounded steps off every command's path, each taking up after the last.
@@ -253,6 +214,44 @@ const std::vector<SchemaStep>& HistorySchemaSteps() {
        }},
   };
   return steps;
+}
+
+}  // namespace
+
+void ContributeSchema(SchemaContribution contribution) {
+  const std::lock_guard lock(ContributionsLock());
+  for (const SchemaContribution& known : Contributions())
+    if (known.owner == contribution.owner) return;
+  Contributions().push_back(std::move(contribution));
+  std::sort(
+      Contributions().begin(), Contributions().end(),
+      [](const SchemaContribution& a, const SchemaContribution& b) { return a.owner < b.owner; });
+}
+
+std::vector<SchemaStep> HistorySchemaSteps() {
+  std::vector<SchemaStep> steps = EventSchemaSteps();
+  const std::lock_guard lock(ContributionsLock());
+  for (const SchemaContribution& contribution : Contributions()) {
+    for (const SchemaStep& step : contribution.steps) {
+      auto at = std::find_if(steps.begin(), steps.end(),
+                             [&step](const SchemaStep& s) { return s.version >= step.version; });
+      if (at == steps.end() || at->version != step.version)
+        at = steps.insert(at, {step.version, {}});
+      at->statements.insert(at->statements.end(), step.statements.begin(), step.statements.end());
+    }
+  }
+  return steps;
+}
+
+std::vector<QString> SmallTablesChecked() {
+  std::vector<QString> tables;
+  {
+    const std::lock_guard lock(ContributionsLock());
+    for (const SchemaContribution& contribution : Contributions())
+      tables.insert(tables.end(), contribution.smallTables.begin(), contribution.smallTables.end());
+  }
+  tables.push_back(QStringLiteral("file_check"));
+  return tables;
 }
 
 int LatestSchemaVersion() {

@@ -2,6 +2,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dialset {
@@ -12,8 +13,31 @@ struct SchemaStep {
   int version = 0;
   std::vector<QString> statements;
 };
-const std::vector<SchemaStep>& HistorySchemaSteps();
+// Every step of the file: the events' own and those the subsystems
+// contributed, by version.
+std::vector<SchemaStep> HistorySchemaSteps();
 int LatestSchemaVersion();
+
+// A subsystem's own tables in the history file (the plan's, the team sync's):
+// the statements it adds at each version, and its small tables, which each
+// pass of the file's check reads whole. Every program that keeps a history
+// links every contribution (the top CMakeLists.txt sees to it), so that all
+// make and accept the same file; each version's statements are those the
+// file always had at that version, so an old file upgrades as it always did.
+struct SchemaContribution {
+  std::string owner;  // also orders the contributions
+  std::vector<SchemaStep> steps;
+  std::vector<QString> smallTables;
+};
+// Called before main by the owner's SchemaContributor; once per owner.
+void ContributeSchema(SchemaContribution contribution);
+struct SchemaContributor {
+  explicit SchemaContributor(SchemaContribution contribution) {
+    ContributeSchema(std::move(contribution));
+  }
+};
+// The contributed small tables, then the history's own (file_check).
+std::vector<QString> SmallTablesChecked();
 
 // Runs the steps after `from` and sets the file's version to the latest, in
 // the caller's transaction. Returns the error; empty when every step ran.

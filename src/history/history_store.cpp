@@ -28,7 +28,6 @@
 #include "history/event_words.h"
 #include "history/history_file.h"
 #include "history/history_schema.h"
-#include "history/history_sync_rows.h"
 #include "history/pending_events.h"
 #include "history/unit_summary.h"
 #include "history/unit_text.h"
@@ -38,10 +37,6 @@
 namespace dialset {
 
 namespace {
-
-std::string FromQ(const QVariant& value) {
-  return UnitBytes(value.toString());
-}
 
 // Time allowed to the statements of one look at the file, of one event's
 // write and of one reading of the events: far more than a history of
@@ -108,39 +103,33 @@ StoredEvent Stamped(const DeviceEvent& event) {
 
 }  // namespace
 
-const char* const kStoredEventColumns =
-    "id, time_utc, time_local, command, port, port_target, unit_version, facility, room,"
-    " serial, sent_count, outcome, outcome_text, messages, uuid, pc, technician, plan_uuid,"
-    " plan_row, origin, synced, sent_by, arrived_utc";
-
-StoredEvent StoredEventFromRow(const QSqlQuery& query) {
+StoredEvent StoredEventOf(EventRow&& row) {
   StoredEvent e;
-  e.id = query.value(0).toLongLong();
-  e.timeUtc = FromQ(query.value(1));
-  e.timeLocal = FromQ(query.value(2));
-  e.event.command =
-      FromQ(query.value(3)) == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
-  e.event.port = query.value(4).toInt();
-  e.event.portTarget = query.value(5).toString().toStdString();
-  e.event.unitVersion = FromQ(query.value(6));
-  e.facility = FromQ(query.value(7));
-  e.room = FromQ(query.value(8));
-  e.serial = FromQ(query.value(9));
-  e.event.sentCount = query.value(10).toInt();
-  e.event.outcome = OutcomeFromWord(FromQ(query.value(11)));
-  e.event.outcomeText = FromQ(query.value(12));
-  e.event.messages = Split(FromQ(query.value(13)));
-  e.uuid = FromQ(query.value(14));
-  // The PC's and the technician's names are kept as UTF-8 text, not as a
-  // unit's bytes.
-  e.pc = query.value(15).toString().toStdString();
-  e.technician = query.value(16).toString().toStdString();
-  e.event.planUuid = FromQ(query.value(17));
-  e.event.planRow = query.value(18).toInt();
-  e.origin = FromQ(query.value(19)) == "team" ? EventOrigin::Team : EventOrigin::Here;
-  e.synced = query.value(20).toInt() == 1;
-  e.sentBy = query.value(21).toString().toStdString();
-  e.arrivedUtc = FromQ(query.value(22));
+  e.id = row.localId;
+  e.timeUtc = std::move(row.timeUtc);
+  e.timeLocal = std::move(row.timeLocal);
+  e.event.command = row.command == "STORE" ? DeviceCommandKind::Store : DeviceCommandKind::Read;
+  e.event.port = row.port;
+  e.event.portTarget = std::move(row.portTarget);
+  e.event.unitVersion = std::move(row.unitVersion);
+  e.facility = std::move(row.facility);
+  e.room = std::move(row.room);
+  e.serial = std::move(row.serial);
+  e.event.sentCount = row.sentCount;
+  e.event.outcome = OutcomeFromWord(row.outcome);
+  e.event.outcomeText = std::move(row.outcomeText);
+  e.event.messages = Split(row.messages);
+  e.uuid = std::move(row.uuid);
+  e.pc = std::move(row.pc);
+  e.technician = std::move(row.technician);
+  e.event.planUuid = std::move(row.planUuid);
+  e.event.planRow = row.planRow;
+  e.origin = row.origin == "team" ? EventOrigin::Team : EventOrigin::Here;
+  e.synced = row.synced;
+  e.sentBy = std::move(row.sentBy);
+  e.arrivedUtc = std::move(row.arrivedUtc);
+  e.event.received = std::move(row.received);
+  e.event.sent = std::move(row.sent);
   return e;
 }
 
@@ -154,7 +143,8 @@ namespace {
 // serial number is found without reading every event. Returns the error;
 // none when it ran.
 QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& filter,
-                       const std::optional<PagePlace>& after, int limit) {
+                       const std::optional<PagePlace>& after, int limit,
+                       const std::vector<long long>* among = nullptr) {
   bool counted = false;
   if (QSqlError error; !UnitSummaryComplete(db, counted, error)) return error;
   QStringList where, ofUnits;
@@ -198,13 +188,18 @@ QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& fi
     }
   }
   if (filter.madeHereOnly) where << QStringLiteral("origin = 'here'");
+  if (among) {
+    // Numbers only: written into the statement, found by the primary key.
+    QStringList ids;
+    for (const long long id : *among) ids << QString::number(id);
+    where << QStringLiteral("id IN (%1)").arg(ids.join(QLatin1Char(',')));
+  }
   if (after) {
     where << QStringLiteral("(time_utc, id) < (?, ?)");
     values.emplace_back(UnitText(after->timeUtc));
     values.emplace_back(after->id);
   }
-  QString sql =
-      QStringLiteral("SELECT %1 FROM events%2").arg(QLatin1String(kStoredEventColumns), walk);
+  QString sql = QStringLiteral("SELECT %1 FROM events%2").arg(EventColumnList(), walk);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   sql += QStringLiteral(" ORDER BY time_utc DESC, id DESC");
   if (limit > 0) sql += QStringLiteral(" LIMIT %1").arg(limit);
@@ -219,14 +214,14 @@ QSqlError SelectEvents(QSqlDatabase& db, QSqlQuery& query, const EventFilter& fi
 // a value's length reads the value.
 QString EveryValuesLength() {
   QStringList lengths;
-  for (const QString& column : QString::fromLatin1(kStoredEventColumns).split(QLatin1Char(',')))
-    lengths << QStringLiteral("length(%1)").arg(column.trimmed());
+  for (const EventColumn& column : EventColumns())
+    lengths << QStringLiteral("length(%1)").arg(QLatin1String(column.name));
   return lengths.join(QStringLiteral(" + "));
 }
 
 // An event as the journal beside the file keeps it.
-SyncRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
-  SyncRow row;
+EventRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
+  EventRow row;
   row.uuid = stored.uuid;
   row.pc = stored.pc;
   row.technician = stored.technician;
@@ -250,7 +245,7 @@ SyncRow PendingRowOf(const DeviceEvent& event, const StoredEvent& stored) {
   return row;
 }
 
-void EventOfPendingRow(const SyncRow& row, DeviceEvent& event, StoredEvent& stored) {
+void EventOfPendingRow(const EventRow& row, DeviceEvent& event, StoredEvent& stored) {
   stored.uuid = row.uuid;
   stored.pc = row.pc;
   stored.technician = row.technician;
@@ -452,7 +447,8 @@ bool HistoryStore::MoveAside(const std::string& why) {
   return true;
 }
 
-HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const StoredEvent& stored) {
+HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const StoredEvent& stored,
+                                              AddedEvent* added) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   const QueryBudget budget(deadline_, kWriteBudget);
   QSqlQuery wait(db);
@@ -463,7 +459,8 @@ HistoryStore::WriteResult HistoryStore::Write(const DeviceEvent& event, const St
   // An event kept already (a journal added twice) is kept once.
   bool fresh = false;
   if (written)
-    written = EventWriter(db).Insert(PendingRowOf(event, stored), EventSource::Here, fresh, error);
+    written =
+        EventWriter(db).Insert(PendingRowOf(event, stored), EventSource::Here, fresh, error, added);
   if (written && !(written = db.commit())) error = db.lastError();
   if (!written) db.rollback();
   wait.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kOtherWaitMs));
@@ -480,19 +477,25 @@ void HistoryStore::Record(const DeviceEvent& event) {
   stored.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   stored.pc = PcName();
   stored.technician = ReadTechnicianName(folder_);
+  // What a view is told when the event waits in the journal: no number yet.
+  const AddedEvent waiting{
+      0,           stored.uuid,  event.command, event.planUuid, event.planRow, stored.facility,
+      stored.room, stored.serial};
+  AddedEvent added = waiting;
   WriteResult result = WriteResult::Failed;
   // Events that waited for the file while it was held go first.
   if (open_) AddPendingEvents();
   if (Open()) {
-    result = Write(event, stored);
+    result = Write(event, stored, &added);
     // A file that went bad since it was opened is moved aside like one
     // found bad at the start, and the event written to the new one.
-    if (result == WriteResult::Damaged && StartAfresh()) result = Write(event, stored);
+    if (result == WriteResult::Damaged && StartAfresh()) result = Write(event, stored, &added);
   }
   if (result == WriteResult::Written) {
     lastRecordedUuid_ = stored.uuid;
     RememberWritten(event, stored);
     Succeed();
+    TellKept(event, added);
     return;
   }
   // The file is held by another connection for now: the event waits in the
@@ -501,6 +504,7 @@ void HistoryStore::Record(const DeviceEvent& event) {
   if (result == WriteResult::Busy && !AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
     lastRecordedUuid_ = stored.uuid;
     pendingTaken_ = false;
+    TellKept(event, waiting);
     return;
   }
   if (result == WriteResult::Busy)
@@ -508,6 +512,7 @@ void HistoryStore::Record(const DeviceEvent& event) {
   // Kept beside the file until a later opening can add it.
   if (const auto why = AppendPendingEvent(folder_, PendingRowOf(event, stored))) {
     Fail(failure_ + "; the event could not be kept aside either: " + *why);
+    TellKept(event, {});
     return;
   }
   lastRecordedUuid_ = stored.uuid;
@@ -515,6 +520,16 @@ void HistoryStore::Record(const DeviceEvent& event) {
   failure_ += "; the event waits in " + (folder_ / kPendingEventsFileName).string() +
               " and is added to the history when it can be written again";
   Changed(before);
+  TellKept(event, waiting);
+}
+
+void HistoryStore::TellKept(const DeviceEvent& event, AddedEvent added) {
+  // An event not kept still ends its command: its followers hear it, with
+  // no UUID.
+  added.command = event.command;
+  added.planUuid = event.planUuid;
+  added.planRow = event.planRow;
+  changes_.Publish({HistoryChange::Source::KeptHere, {std::move(added)}});
 }
 
 bool HistoryStore::StartAfresh() {
@@ -545,7 +560,7 @@ void HistoryStore::AddPendingEvents() {
   for (const std::string& why : pending.refused)
     std::fprintf(stderr, "dialset: history: an event kept aside was refused: %s\n",
                  ConsoleText(why).c_str());
-  for (const SyncRow& row : pending.rows) {
+  for (const EventRow& row : pending.rows) {
     DeviceEvent event;
     StoredEvent stored;
     EventOfPendingRow(row, event, stored);
@@ -624,10 +639,10 @@ HistoryStore::CheckProgress HistoryStore::CheckSomeMore(std::chrono::millisecond
   }
   // The small tables whole, at the start of each pass.
   if (!error.isValid() && next == 0) {
-    for (const char* table : {"plans", "plan_rows", "sync_state", "sync_refused", "file_check"}) {
+    for (const QString& table : SmallTablesChecked()) {
       const QueryBudget step(deadline_, left());
       QSqlQuery check(db);
-      if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)))) {
+      if (!check.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(table))) {
         error = check.lastError();
         break;
       }
@@ -722,8 +737,9 @@ std::vector<StoredEvent> HistoryStore::Events(const EventFilter& filter) {
     return events;
   }
   std::unordered_map<long long, size_t> at;
+  const EventRowReader reader(query);
   while (query.next()) {
-    events.push_back(StoredEventFromRow(query));
+    events.push_back(StoredEventOf(reader.Read(query)));
     at.emplace(events.back().id, events.size() - 1);
   }
   if (query.lastError().isValid()) {
@@ -767,12 +783,13 @@ EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optiona
     Fail(ReadFailure(error));
     return page;
   }
+  const EventRowReader reader(query);
   while (query.next()) {
     if (static_cast<int>(page.events.size()) == size) {
       page.more = true;
       break;
     }
-    page.events.push_back(StoredEventFromRow(query));
+    page.events.push_back(StoredEventOf(reader.Read(query)));
   }
   if (query.lastError().isValid()) {
     Fail(ReadFailure(query.lastError()));
@@ -781,6 +798,45 @@ EventPage HistoryStore::EventsPage(const EventFilter& filter, const std::optiona
   if (page.more) page.next = PagePlace{page.events.back().timeUtc, page.events.back().id};
   lastReadWhole_ = true;
   return page;
+}
+
+std::vector<StoredEvent> HistoryStore::EventsAmong(const EventFilter& filter,
+                                                   const std::vector<long long>& ids) {
+  std::vector<StoredEvent> events;
+  lastReadWhole_ = false;
+  if (ids.empty()) {
+    lastReadWhole_ = true;
+    return events;
+  }
+  if (!Open()) return events;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  const QueryBudget budget(deadline_, kReadBudget);
+  readBudget_ = kReadBudget;
+  // A statement a slice, so that a sync of thousands of events makes no
+  // statement of thousands of numbers.
+  constexpr size_t kSlice = 500;
+  for (size_t from = 0; from < ids.size(); from += kSlice) {
+    const std::vector<long long> slice(
+        ids.begin() + static_cast<std::ptrdiff_t>(from),
+        ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), from + kSlice)));
+    QSqlQuery query(db);
+    if (const QSqlError error = SelectEvents(db, query, filter, std::nullopt, 0, &slice);
+        error.isValid()) {
+      Fail(ReadFailure(error));
+      return events;
+    }
+    const EventRowReader reader(query);
+    while (query.next()) events.push_back(StoredEventOf(reader.Read(query)));
+    if (query.lastError().isValid()) {
+      Fail(ReadFailure(query.lastError()));
+      return events;
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const StoredEvent& a, const StoredEvent& b) {
+    return std::tie(a.timeUtc, a.id) > std::tie(b.timeUtc, b.id);
+  });
+  lastReadWhole_ = true;
+  return events;
 }
 
 bool HistoryStore::LoadRecords(StoredEvent& stored) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "history/event_row.h"
+#include "history/history_changes.h"
 #include "history/sqlite_guard.h"
 #include "seams/history_sink.h"
 
@@ -66,11 +68,9 @@ struct EventPage {
   std::optional<PagePlace> next;
 };
 
-// The columns of `events` that StoredEventFromRow reads, in its order, for
-// readings of the events beside Events() (the fleet's view).
-extern const char* const kStoredEventColumns;
-// One row of kStoredEventColumns as an event, without its records.
-StoredEvent StoredEventFromRow(const QSqlQuery& query);
+// A row of `events` (EventRowReader) as the history shows the event,
+// without its records.
+StoredEvent StoredEventOf(EventRow&& row);
 
 // The history of every unit: one SQLite file, "dialset-history.sqlite", in the
 // working folder, made on first use. Each event is written in one
@@ -128,7 +128,9 @@ class HistoryStore : public HistorySink {
   static constexpr std::chrono::milliseconds kCountAhead{20000};
 
   // Keeps the event with a new UUID, this PC's name and the technician's
-  // name kept in the folder.
+  // name kept in the folder, and tells Changes() (KeptHere) what it kept:
+  // its UUID (none when it could not be kept at all), and the plan's row
+  // the event carries.
   void Record(const DeviceEvent& event) override;
   // The UUID of the event the last Record() kept; empty when it kept none.
   const std::string& LastRecordedUuid() const { return lastRecordedUuid_; }
@@ -168,6 +170,17 @@ class HistoryStore : public HistorySink {
 
   std::filesystem::path File() const { return folder_ / kFileName; }
 
+  // What the history learns, for every view that shows it: the events this
+  // store keeps, and (published by whoever runs the team's sync beside it)
+  // those a sync took.
+  HistoryChanges& Changes() { return changes_; }
+
+  // The events of `ids` that `filter` lets through, newest first, without
+  // their records: what a list adds when the history learned them. Reads
+  // those events alone.
+  std::vector<StoredEvent> EventsAmong(const EventFilter& filter,
+                                       const std::vector<long long>& ids);
+
  private:
   // What the file at the history's name turned out to be.
   enum class Found { Ready, NotOurs, Failed };
@@ -179,8 +192,12 @@ class HistoryStore : public HistorySink {
   enum class WriteResult { Written, Failed, Damaged, Busy };
   enum class Counting { Done, Unfinished, Damaged };
   Counting CountSomeUnits(std::chrono::steady_clock::time_point until);
-  // Writes the event as `stored` stamps it (its UUID, times, PC, technician).
-  WriteResult Write(const DeviceEvent& event, const StoredEvent& stored);
+  // Writes the event as `stored` stamps it (its UUID, times, PC, technician);
+  // `added` gets what a view needs of it.
+  WriteResult Write(const DeviceEvent& event, const StoredEvent& stored,
+                    AddedEvent* added = nullptr);
+  // Tells Changes() the event Record() kept (`added`), or could not keep.
+  void TellKept(const DeviceEvent& event, AddedEvent added);
   void RememberWritten(const DeviceEvent& event, const StoredEvent& stored);
   // A damaged file moved aside and a new one opened, with the events this
   // store wrote to the old one written again; false when that failed.
@@ -210,6 +227,7 @@ class HistoryStore : public HistorySink {
   std::string failure_;     // the last attempt failed; cleared when one works
   std::string movedAside_;  // a damaged file was moved aside during this run
   std::function<void(const std::string&)> onProblem_;
+  HistoryChanges changes_;
 };
 
 }  // namespace dialset

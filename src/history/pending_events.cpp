@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "history/event_row_checks.h"
 #include "model/plain_file.h"
 
 namespace dialset {
@@ -45,7 +46,7 @@ QJsonArray HexList(const std::vector<std::string>& records) {
   return list;
 }
 
-std::string Line(const SyncRow& row) {
+std::string Line(const EventRow& row) {
   QJsonObject o;
   o["uuid"] = QString::fromStdString(row.uuid);
   o["pc"] = QString::fromStdString(row.pc);
@@ -71,12 +72,12 @@ std::string Line(const SyncRow& row) {
 }
 
 // One line of the journal as an event; nothing when it is not one.
-std::optional<SyncRow> RowOfLine(const std::string& line) {
+std::optional<EventRow> RowOfLine(const std::string& line) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
   const QJsonObject o = doc.object();
-  SyncRow row;
+  EventRow row;
   const auto text = [&](const char* key, std::string& into) {
     if (!o[key].isString()) return false;
     into = o[key].toString().toStdString();
@@ -123,7 +124,7 @@ bool ProcessGone(const std::string& pidText) {
 
 }  // namespace
 
-std::optional<std::string> AppendPendingEvent(const fs::path& folder, const SyncRow& row) {
+std::optional<std::string> AppendPendingEvent(const fs::path& folder, const EventRow& row) {
   const fs::path file = folder / kPendingEventsFileName;
   const int fd = ::open(file.c_str(),
                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -189,7 +190,7 @@ PendingEvents TakePendingEvents(const fs::path& folder) {
       start = end + 1;
       ++number;
       if (line.empty()) continue;
-      const std::optional<SyncRow> row = RowOfLine(line);
+      const std::optional<EventRow> row = RowOfLine(line);
       std::string why = row ? EventRowProblem(*row) : "not an event";
       if (!why.empty()) {
         pending.refused.push_back(file.string() + ", line " + std::to_string(number) + ": " + why);
@@ -207,7 +208,7 @@ void ForgetPendingEvents(const PendingEvents& pending) {
 }
 
 void GiveBackPendingEvents(const fs::path& folder, const PendingEvents& pending) {
-  for (const SyncRow& row : pending.rows)
+  for (const EventRow& row : pending.rows)
     if (AppendPendingEvent(folder, row)) return;  // the taken files stay, for a later run
   ForgetPendingEvents(pending);
 }

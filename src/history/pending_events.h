@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "history/history_sync_rows.h"
+#include "history/event_row.h"
 
 namespace dialset {
 
@@ -19,13 +19,13 @@ inline constexpr const char* kPendingEventsFileName = "dialset-history.pending";
 // or anything but a plain file at its name is refused, and nothing blocks)
 // and flushes it to the disk. Returns why it could not.
 std::optional<std::string> AppendPendingEvent(const std::filesystem::path& folder,
-                                              const SyncRow& row);
+                                              const EventRow& row);
 
 // The journal's events, taken away from its name (another program's new
 // events start a new journal). Each passes the checks of an event from
 // outside; one that does not is told in `refused` and left out.
 struct PendingEvents {
-  std::vector<SyncRow> rows;
+  std::vector<EventRow> rows;
   std::vector<std::string> refused;
   std::vector<std::filesystem::path> taken;  // the files to remove once the rows are kept
 };

@@ -1,5 +1,6 @@
 #include "plan/plan_follower.h"
 
+#include <utility>
 #include <variant>
 
 #include "model/parameter_list.h"
@@ -37,19 +38,22 @@ std::string ReasonOf(const command_event::Ended& ended) {
 
 }  // namespace
 
-PlanFollower::PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder,
-                           std::function<std::string()> lastEventUuid)
-    : ledger_(ledger), recorder_(recorder), lastEventUuid_(std::move(lastEventUuid)) {}
+PlanFollower::PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder, HistoryChanges& history)
+    : ledger_(ledger), recorder_(recorder), heard_(history, *this) {}
 
 void PlanFollower::Follow(int row) {
   row_ = row;
   storing_ = false;
+  ended_.reset();
+  keptUuid_.reset();
   recorder_.SetPlanRow(ledger_.RunUuid(), row);
 }
 
 void PlanFollower::Stop() {
   row_.reset();
   storing_ = false;
+  ended_.reset();
+  keptUuid_.reset();
   recorder_.SetPlanRow({}, 0);
 }
 
@@ -59,6 +63,8 @@ void PlanFollower::OnCommandEvent(const CommandEvent& event) {
     if (const auto* started = std::get_if<e::Started>(&event)) {
       storing_ = row_.has_value() && started->command == DeviceCommandKind::Store;
       reachedUnit_ = false;
+      ended_.reset();
+      keptUuid_.reset();
       sent_.clear();
       readBack_.clear();
       if (storing_) result_.reset();
@@ -70,31 +76,57 @@ void PlanFollower::OnCommandEvent(const CommandEvent& event) {
       if (storing_) readBack_ = received->records;
     } else if (const auto* ended = std::get_if<e::Ended>(&event)) {
       if (!storing_ || ended->command != DeviceCommandKind::Store) return;
-      storing_ = false;
-      const int row = *row_;
-      // The history keeps an event only for a command that reached the unit.
-      const std::string uuid = reachedUnit_ && lastEventUuid_ ? lastEventUuid_() : std::string();
-      Result result{row, ended->outcome == DeviceOutcome::Done, {}};
-      // Verify passed; the row counts only if what was stored is the row.
-      std::string notProven;
-      if (result.verified && !ledger_.MarkVerified(row, sent_, readBack_, uuid, &notProven) &&
-          !notProven.empty()) {
-        result.verified = false;
-        result.reason = notProven;
-        ledger_.MarkFailed(row, result.reason, uuid);
-      } else if (result.verified) {
-        // A verified row is done: the next STORE is no longer this row's.
-        Stop();
-      } else {
-        result.reason = ReasonOf(*ended);
-        // Answered No: nothing was sent, the row stays as it was.
-        if (ended->outcome != DeviceOutcome::Declined) ledger_.MarkFailed(row, result.reason, uuid);
-      }
-      result_ = std::move(result);
+      ended_ = *ended;
+      // The history keeps an event only for a command that reached the unit,
+      // and only when the recorder follows the command: a recorder that
+      // hears the end after the follower still owes it.
+      if (!keptUuid_ && (!reachedUnit_ || !recorder_.OwesEvent())) keptUuid_ = std::string();
+      if (keptUuid_) Conclude();
     }
   } catch (...) {
     // Following the plan must never change the command.
   }
+}
+
+void PlanFollower::OnHistoryChanged(const HistoryChange& change) {
+  try {
+    if (!storing_ || !row_ || change.source != HistoryChange::Source::KeptHere) return;
+    for (const AddedEvent& kept : change.events) {
+      // Only the event of the followed STORE carries its run and row.
+      if (kept.command != DeviceCommandKind::Store || kept.planUuid != ledger_.RunUuid() ||
+          kept.planRow != *row_)
+        continue;
+      keptUuid_ = kept.uuid;
+      if (ended_) Conclude();
+      return;
+    }
+  } catch (...) {
+    // Following the plan must never change the command.
+  }
+}
+
+void PlanFollower::Conclude() {
+  const command_event::Ended ended = *std::exchange(ended_, std::nullopt);
+  const std::string uuid = *std::exchange(keptUuid_, std::nullopt);
+  storing_ = false;
+  const int row = *row_;
+  Result result{row, ended.outcome == DeviceOutcome::Done, {}};
+  // Verify passed; the row counts only if what was stored is the row.
+  std::string notProven;
+  if (result.verified && !ledger_.MarkVerified(row, sent_, readBack_, uuid, &notProven) &&
+      !notProven.empty()) {
+    result.verified = false;
+    result.reason = notProven;
+    ledger_.MarkFailed(row, result.reason, uuid);
+  } else if (result.verified) {
+    // A verified row is done: the next STORE is no longer this row's.
+    Stop();
+  } else {
+    result.reason = ReasonOf(ended);
+    // Answered No: nothing was sent, the row stays as it was.
+    if (ended.outcome != DeviceOutcome::Declined) ledger_.MarkFailed(row, result.reason, uuid);
+  }
+  result_ = std::move(result);
 }
 
 }  // namespace dialset

@@ -1,9 +1,9 @@
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/history_changes.h"
 #include "history/history_recorder.h"
 #include "plan/plan_ledger.h"
 #include "seams/command_events.h"
@@ -14,14 +14,20 @@ namespace dialset {
 // and marks the row from how the command ended (never from a message's
 // text): verified only when its records read back equal those sent and are
 // the row's settings, else failed. The history's event of that STORE carries
-// the plan's run and the row (through the recorder) and the row keeps the
-// event's UUID. Subscribe it after the recorder, so the event is kept first.
-class PlanFollower final : public CommandListener {
+// the plan's run and the row (through the recorder), and the history tells
+// the event it kept with that tag (HistoryChanges, KeptHere): the row keeps
+// its UUID. The row is marked once the command has ended and, when the
+// recorder keeps an event of the command, that event was told, in whichever
+// order the two come: the follower and the recorder may be subscribed in
+// any order.
+class PlanFollower final : public CommandListener, private HistoryListener {
  public:
-  // `lastEventUuid` gives the UUID of the event the history kept last
-  // (HistoryStore::LastRecordedUuid). All stay the caller's.
-  PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder,
-               std::function<std::string()> lastEventUuid);
+  // All stay the caller's; `history` is the changes of the store the
+  // recorder keeps its events in.
+  PlanFollower(PlanLedger& ledger, HistoryRecorder& recorder, HistoryChanges& history);
+  ~PlanFollower() override = default;
+  PlanFollower(const PlanFollower&) = delete;
+  PlanFollower& operator=(const PlanFollower&) = delete;
 
   // The next STORE stores this row; the history's event of it is tagged
   // with the ledger's run and the row.
@@ -41,14 +47,22 @@ class PlanFollower final : public CommandListener {
   void OnCommandEvent(const CommandEvent& event) override;
 
  private:
+  void OnHistoryChanged(const HistoryChange& change) override;
+  // Marks the row once the command has ended and its event is known.
+  void Conclude();
+
   PlanLedger& ledger_;
   HistoryRecorder& recorder_;
-  std::function<std::string()> lastEventUuid_;
   std::optional<int> row_;
   std::vector<std::string> sent_;
   std::vector<std::string> readBack_;
   bool storing_ = false;
   bool reachedUnit_ = false;
+  // How the followed STORE ended, until its row is marked.
+  std::optional<command_event::Ended> ended_;
+  // The event the history kept of it, once told.
+  std::optional<std::string> keptUuid_;
+  HistorySubscription heard_;  // last: told nothing before the rest is made
   std::optional<Result> result_;
 };
 

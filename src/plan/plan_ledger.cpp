@@ -5,8 +5,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <set>
 
 #include "history/event_records.h"
+#include "history/event_row.h"
 #include "history/event_words.h"
 #include "history/unit_text.h"
 #include "plan/plan_identity.h"
@@ -210,7 +212,8 @@ constexpr int kProofsLookedAt = 16;
 
 }  // namespace
 
-bool PlanLedger::TakeUpProofs() {
+bool PlanLedger::TakeUpProofs(const std::set<int>* only, bool* changed) {
+  if (changed) *changed = false;
   std::vector<RowChange> changes;
   const std::vector<std::string> uuids = RunEventUuids();
   QString inList;
@@ -243,6 +246,7 @@ bool PlanLedger::TakeUpProofs() {
         events.setForwardOnly(true);
         std::vector<std::string> sent, received;
         for (Held& row : held) {
+          if (only && !only->count(row.number)) continue;
           const PlanRow* planRow = FindRow(plan_, row.number);
           if (!planRow) continue;
           if (row.state == RowState::Verified) {
@@ -253,7 +257,7 @@ bool PlanLedger::TakeUpProofs() {
             events.addBindValue(QString::fromStdString(row.eventUuid));
             if (!events.exec()) return Fails(events, error);
             if (!events.next()) continue;
-            const long long id = events.value(0).toLongLong();
+            const long long id = EventRowReader(events).Read(events).localId;
             events.finish();
             if (!EventRecords(db, id, sent, received, error)) return false;
             if (!WhyNotProof(plan_, *planRow, sent, received)) continue;
@@ -288,9 +292,11 @@ bool PlanLedger::TakeUpProofs() {
             std::string timeUtc;
           };
           std::vector<Candidate> candidates;
-          while (events.next())
-            candidates.push_back(
-                {events.value(0).toLongLong(), FromQ(events.value(1)), FromQ(events.value(2))});
+          const EventRowReader columns(events);
+          while (events.next()) {
+            EventRow event = columns.Read(events);
+            candidates.push_back({event.localId, std::move(event.uuid), std::move(event.timeUtc)});
+          }
           if (events.lastError().isValid()) return Fails(events, error);
           for (const Candidate& candidate : candidates) {
             if (!EventRecords(db, candidate.id, sent, received, error)) return false;
@@ -305,6 +311,7 @@ bool PlanLedger::TakeUpProofs() {
       });
   if (!read) return false;
   if (changes.empty()) return true;
+  if (changed) *changed = true;
   return history_.InTransaction(
       "keep what the events of the plan " + plan_.name + " prove", kBudget,
       [&](QSqlDatabase& db, std::string& error) {
@@ -326,6 +333,25 @@ bool PlanLedger::TakeUpProofs() {
         }
         return true;
       });
+}
+
+bool PlanLedger::TakeUp(const std::vector<AddedEvent>& events) {
+  if (planId_ == 0) return false;
+  // Only the rows the events say they stored, of this run: a sync of many
+  // other events costs nothing here.
+  const std::vector<std::string> uuids = RunEventUuids();
+  std::set<int> rows;
+  for (const AddedEvent& event : events)
+    if (event.command == DeviceCommandKind::Store && event.planRow > 0 &&
+        std::find(uuids.begin(), uuids.end(), event.planUuid) != uuids.end())
+      rows.insert(event.planRow);
+  if (rows.empty()) return false;
+  bool changed = false;
+  if (!TakeUpProofs(&rows, &changed)) {
+    problem_ = history_.Problem();
+    return false;
+  }
+  return changed;
 }
 
 std::vector<int> PlanLedger::Runs() {
@@ -499,10 +525,11 @@ std::vector<PlanReportLine> PlanLedger::ReportLines() {
           query.addBindValue(QString::fromStdString(line.row.eventUuid));
           if (!query.exec()) return Fails(query, error);
           if (query.next()) {
-            line.unitVersion = FromQ(query.value(0));
-            line.technician = query.value(1).toString().toStdString();
-            line.pc = query.value(2).toString().toStdString();
-            line.sentBy = query.value(3).toString().toStdString();
+            EventRow event = EventRowReader(query).Read(query);
+            line.unitVersion = std::move(event.unitVersion);
+            line.technician = std::move(event.technician);
+            line.pc = std::move(event.pc);
+            line.sentBy = std::move(event.sentBy);
           }
           query.finish();
         }

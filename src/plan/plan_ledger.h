@@ -1,8 +1,10 @@
 #pragma once
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "history/history_changes.h"
 #include "history/history_store.h"
 #include "plan/plan_file.h"
 
@@ -97,6 +99,12 @@ class PlanLedger {
   bool Skip(int row);
   bool ChooseAgain(int row);
 
+  // Takes up what `events`, just added to the history (a sync's), prove
+  // about the rows they say they stored, as Open() does for every row: a
+  // room verified on another PC turns verified here. Reads those rows'
+  // events alone. True when a row changed.
+  bool TakeUp(const std::vector<AddedEvent>& events);
+
   // The summary of the ward: each row with the event behind it.
   std::vector<PlanReportLine> ReportLines();
 
@@ -106,7 +114,8 @@ class PlanLedger {
   bool OpenRun(std::optional<int> run);
   // The ids of events that may belong to the run open now.
   std::vector<std::string> RunEventUuids() const;
-  bool TakeUpProofs();
+  // For every row, or only those of `only`; `changed` tells whether a row changed.
+  bool TakeUpProofs(const std::set<int>* only = nullptr, bool* changed = nullptr);
   bool SetState(int row, RowState state, const std::string& serial, const std::string& reason,
                 const std::string& eventUuid, const std::string& changedUtc = {});
 

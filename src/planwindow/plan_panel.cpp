@@ -18,8 +18,8 @@
 #include <utility>
 #include <variant>
 
-#include "history/technician_prompt.h"
 #include "history/unit_text.h"
+#include "historywindow/technician_prompt.h"
 #include "model/parameter_list.h"
 #include "model/technician.h"
 #include "plan/kept_serial.h"
@@ -103,17 +103,21 @@ QLabel* Label(QWidget* parent, const char* name) {
 
 }  // namespace
 
-class PlanPanel::Listener final : public CommandListener {
+class PlanPanel::Listener final : public CommandListener, public HistoryListener {
  public:
   explicit Listener(PlanPanel& panel) : panel_(panel) {}
   void OnCommandEvent(const CommandEvent& event) override { panel_.OnCommandEvent(event); }
+  void OnHistoryChanged(const HistoryChange& change) override { panel_.OnHistoryChanged(change); }
 
  private:
   PlanPanel& panel_;
 };
 
 PlanPanel::PlanPanel(PlanPanelDeps deps, QWidget* parent)
-    : QWidget(parent, Qt::Window), deps_(std::move(deps)), listener_(new Listener(*this)) {
+    : QWidget(parent, Qt::Window),
+      deps_(std::move(deps)),
+      listener_(new Listener(*this)),
+      heard_(std::make_unique<HistorySubscription>(deps_.history.Changes(), *listener_)) {
   setObjectName(QStringLiteral("PlanPanel"));
   setWindowTitle(QString::fromLatin1(kTitle));
   setAccessibleName(QString::fromLatin1(kTitle));
@@ -347,8 +351,7 @@ bool PlanPanel::OpenPlan(const std::filesystem::path& planFile, const std::strin
     ledger_ = std::make_unique<PlanLedger>(deps_.history, *plan_);
     if (ledger_->Open()) {
       HistoryStore& history = deps_.history;
-      follower_ = std::make_unique<PlanFollower>(*ledger_, *deps_.recorder,
-                                                 [&history] { return history.LastRecordedUuid(); });
+      follower_ = std::make_unique<PlanFollower>(*ledger_, *deps_.recorder, history.Changes());
     } else {
       notKept = "the plan's state cannot be kept in the history: " + ledger_->Problem();
       ledger_.reset();
@@ -672,12 +675,35 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
               Refresh();
               if (!unitRead.empty()) TakeUnitSerial(unitRead);
             }
+            // What a sync took while the command ran.
+            if (!takenMeanwhile_.empty()) TakeUp(std::exchange(takenMeanwhile_, {}));
           },
           Qt::QueuedConnection);
     }
   } catch (...) {
     // Following the plan never changes a command.
   }
+}
+
+void PlanPanel::OnHistoryChanged(const HistoryChange& change) {
+  try {
+    // This PC's own events are the follower's; a plan being checked takes
+    // up every event when it opens.
+    if (change.source != HistoryChange::Source::TakenFromTeam || !ledger_ || checking_) return;
+    if (commandRunning_) {
+      // The rows change after the command, as they do for its own STORE.
+      takenMeanwhile_.insert(takenMeanwhile_.end(), change.events.begin(), change.events.end());
+      return;
+    }
+    TakeUp(change.events);
+  } catch (...) {
+    // Showing another PC's rooms never disturbs the panel.
+  }
+}
+
+void PlanPanel::TakeUp(const std::vector<AddedEvent>& events) {
+  // The table is redrawn only when a row changed; its selection stays.
+  if (ledger_ && ledger_->TakeUp(events)) Refresh();
 }
 
 void PlanPanel::AfterStore() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "history/history_changes.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "model/dates.h"
@@ -105,6 +106,10 @@ class PlanPanel : public QWidget {
  private:
   class Listener;
   void OnCommandEvent(const CommandEvent& event);
+  // Rooms another PC verified turn verified as soon as this PC's sync
+  // brings their events, no button pressed.
+  void OnHistoryChanged(const HistoryChange& change);
+  void TakeUp(const std::vector<AddedEvent>& events);
   void AfterStore();
   // The chosen row keeps the serial number of the unit just read (its records).
   void TakeUnitSerial(const std::vector<std::string>& records);
@@ -128,6 +133,9 @@ class PlanPanel : public QWidget {
 
   PlanPanelDeps deps_;
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<HistorySubscription> heard_;  // the listener, told what the history learns
+  // The events a sync took while a command ran, taken up after it.
+  std::vector<AddedEvent> takenMeanwhile_;
   std::unique_ptr<Plan> plan_;
   std::unique_ptr<PlanLedger> ledger_;
   std::unique_ptr<PlanFollower> follower_;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <cstdlib>
 
 namespace dialset {
@@ -61,7 +62,7 @@ std::vector<std::string> SplitRecords(int count, const QVariant& joined) {
 
 }  // namespace
 
-std::string SendProblem(const SyncRow& row) {
+std::string SendProblem(const EventRow& row) {
   if (row.uuid.size() != 36 || row.uuid.find_first_not_of("0123456789abcdef-") != std::string::npos)
     return "an event without a proper id";
   for (const std::string* text : {&row.pc, &row.technician, &row.timeUtc, &row.timeLocal,
@@ -70,13 +71,13 @@ std::string SendProblem(const SyncRow& row) {
   return {};
 }
 
-std::string InsertStatement(const std::vector<const SyncRow*>& rows) {
+std::string InsertStatement(const std::vector<const EventRow*>& rows) {
   std::string sql =
       "INSERT INTO dialset.events (uuid, pc, technician, time_utc, time_local, command, port,"
       " port_target, unit_version, facility, room, serial, sent_count, outcome, outcome_text,"
       " messages, plan_uuid, plan_row, received, sent) VALUES ";
   for (size_t i = 0; i < rows.size(); ++i) {
-    const SyncRow& r = *rows[i];
+    const EventRow& r = *rows[i];
     sql += (i ? ",\n(" : "(") + ("'" + r.uuid + "'::uuid, ") + TextLiteral(r.pc) + ", " +
            TextLiteral(r.technician) + ", " + TextLiteral(r.timeUtc) + ", " +
            TextLiteral(r.timeLocal) + ", " + TextLiteral(r.command) + ", " +
@@ -110,31 +111,41 @@ Cursor ParseCursor(const std::string& text) {
 bool MeasureEvents(QSqlQuery& query, const QString& where, std::vector<MeasuredEvent>& found) {
   found.clear();
   const QString measure = QStringLiteral(
-      "SELECT tx::text, seq, uuid::text, left(sent_by, 64),"
+      "SELECT tx::text AS tx, seq, uuid::text AS uuid, left(sent_by, 64) AS sent_by,"
       " greatest(octet_length(pc), octet_length(technician), octet_length(time_utc),"
       "  octet_length(time_local), octet_length(command), octet_length(port_target),"
       "  octet_length(unit_version), octet_length(facility), octet_length(room),"
       "  octet_length(serial), octet_length(outcome), octet_length(outcome_text),"
-      "  octet_length(plan_uuid)),"
-      " octet_length(messages),"
-      " coalesce(cardinality(received), 0) + coalesce(cardinality(sent), 0),"
-      " greatest(coalesce(cardinality(received), 0), coalesce(cardinality(sent), 0)),"
-      " coalesce((SELECT max(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0),"
+      "  octet_length(plan_uuid)) AS longest_text,"
+      " octet_length(messages) AS messages_bytes,"
+      " coalesce(cardinality(received), 0) + coalesce(cardinality(sent), 0) AS records,"
+      " greatest(coalesce(cardinality(received), 0), coalesce(cardinality(sent), 0))"
+      "  AS records_of_one,"
+      " coalesce((SELECT max(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0)"
+      "  AS longest_record,"
       " coalesce((SELECT sum(octet_length(r)) FROM unnest(received || sent) AS u(r)), 0)"
+      "  AS record_bytes"
       " FROM dialset.events WHERE ");
   if (!query.exec(measure + where)) return false;
+  // The places of the columns, by their names, once for the statement.
+  const QSqlRecord columns = query.record();
+  const auto at = [&columns](const char* name) { return columns.indexOf(QLatin1String(name)); };
+  const int tx = at("tx"), seq = at("seq"), uuid = at("uuid"), sentBy = at("sent_by"),
+            longestText = at("longest_text"), messagesBytes = at("messages_bytes"),
+            recordsAt = at("records"), recordsOfOneAt = at("records_of_one"),
+            longestRecord = at("longest_record"), recordBytesAt = at("record_bytes");
   while (query.next()) {
     MeasuredEvent m;
-    m.at.tx = query.value(0).toString().toULongLong();
-    m.at.seq = query.value(1).toLongLong();
-    m.uuid = query.value(2).toString().toStdString();
-    m.sentBy = query.value(3).toString().toStdString();
-    const long long text = query.value(4).toLongLong();
-    const long long messages = query.value(5).toLongLong();
-    const long long records = query.value(6).toLongLong();
-    const long long recordsOfOne = query.value(7).toLongLong();
-    const long long record = query.value(8).toLongLong();
-    const long long recordBytes = query.value(9).toLongLong();
+    m.at.tx = query.value(tx).toString().toULongLong();
+    m.at.seq = query.value(seq).toLongLong();
+    m.uuid = query.value(uuid).toString().toStdString();
+    m.sentBy = query.value(sentBy).toString().toStdString();
+    const long long text = query.value(longestText).toLongLong();
+    const long long messages = query.value(messagesBytes).toLongLong();
+    const long long records = query.value(recordsAt).toLongLong();
+    const long long recordsOfOne = query.value(recordsOfOneAt).toLongLong();
+    const long long record = query.value(longestRecord).toLongLong();
+    const long long recordBytes = query.value(recordBytesAt).toLongLong();
     if (text > kLongestText)
       m.tooLarge = "a text of it holds " + std::to_string(text) + " bytes (at most " +
                    std::to_string(kLongestText) + " are taken)";
@@ -154,39 +165,51 @@ bool MeasureEvents(QSqlQuery& query, const QString& where, std::vector<MeasuredE
 
 const QString& ValuesSelect() {
   static const QString select = QStringLiteral(
-      "SELECT tx::text, seq, uuid::text, pc, technician, time_utc, time_local, command,"
-      " port, port_target, encode(unit_version, 'hex'), sent_count, outcome,"
-      " encode(outcome_text, 'hex'), encode(messages, 'hex'), plan_uuid, plan_row,"
-      " cardinality(received), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-      "   FROM unnest(received) WITH ORDINALITY AS u(r, o)),"
-      " cardinality(sent), (SELECT string_agg(encode(r, 'hex'), ',' ORDER BY o)"
-      "   FROM unnest(sent) WITH ORDINALITY AS u(r, o)),"
-      " left(sent_by, 64), to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+      "SELECT tx::text AS tx, seq, uuid::text AS uuid, pc, technician, time_utc, time_local,"
+      " command, port, port_target, encode(unit_version, 'hex') AS unit_version, sent_count,"
+      " outcome, encode(outcome_text, 'hex') AS outcome_text,"
+      " encode(messages, 'hex') AS messages, plan_uuid, plan_row,"
+      " cardinality(received) AS received_count, (SELECT string_agg(encode(r, 'hex'), ','"
+      "   ORDER BY o) FROM unnest(received) WITH ORDINALITY AS u(r, o)) AS received,"
+      " cardinality(sent) AS sent_records, (SELECT string_agg(encode(r, 'hex'), ','"
+      "   ORDER BY o) FROM unnest(sent) WITH ORDINALITY AS u(r, o)) AS sent,"
+      " left(sent_by, 64) AS sent_by,"
+      " to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') AS arrived_utc"
       " FROM dialset.events WHERE uuid = ANY('{%1}'::uuid[]) ORDER BY tx, seq");
   return select;
 }
 
-SyncRow RowFromValues(const QSqlQuery& query) {
-  SyncRow row;
-  row.uuid = query.value(2).toString().toStdString();
-  row.pc = query.value(3).toString().toStdString();
-  row.technician = query.value(4).toString().toStdString();
-  row.timeUtc = query.value(5).toString().toStdString();
-  row.timeLocal = query.value(6).toString().toStdString();
-  row.command = query.value(7).toString().toStdString();
-  row.port = query.value(8).toInt();
-  row.portTarget = query.value(9).toString().toStdString();
-  row.unitVersion = FromHex(query.value(10));
-  row.sentCount = query.value(11).toInt();
-  row.outcome = query.value(12).toString().toStdString();
-  row.outcomeText = FromHex(query.value(13));
-  row.messages = FromHex(query.value(14));
-  row.planUuid = query.value(15).toString().toStdString();
-  row.planRow = query.value(16).toInt();
-  row.received = SplitRecords(query.value(17).toInt(), query.value(18));
-  row.sent = SplitRecords(query.value(19).toInt(), query.value(20));
-  row.sentBy = query.value(21).toString().toStdString();
-  row.arrivedUtc = query.value(22).toString().toStdString();
+ServerRowReader::ServerRowReader(const QSqlQuery& query) {
+  const QSqlRecord record = query.record();
+  for (int at = 0; at < record.count(); ++at) {
+    const EventColumn* column = FindEventColumn(record.fieldName(at));
+    if (!column) continue;
+    // The server keeps the unit's texts as bytea, sent here as hex digits;
+    // its other columns are text (the times and ids too) or numbers.
+    const QString name = record.fieldName(at);
+    const bool hex = name == QLatin1String("unit_version") ||
+                     name == QLatin1String("outcome_text") || name == QLatin1String("messages");
+    EventColumn onServer = *column;
+    if (onServer.kind == EventColumn::Kind::UnitBytes) onServer.kind = EventColumn::Kind::Utf8;
+    columns_.push_back({onServer, at, hex});
+  }
+  receivedCount_ = record.indexOf(QStringLiteral("received_count"));
+  received_ = record.indexOf(QStringLiteral("received"));
+  sentCount_ = record.indexOf(QStringLiteral("sent_records"));
+  sent_ = record.indexOf(QStringLiteral("sent"));
+}
+
+EventRow ServerRowReader::Read(const QSqlQuery& query) const {
+  EventRow row;
+  for (const Place& place : columns_) {
+    const QVariant value = query.value(place.at);
+    if (place.hex)
+      row.*std::get<std::string EventRow::*>(place.column.member) = FromHex(value);
+    else
+      SetEventColumn(row, place.column, value);
+  }
+  row.received = SplitRecords(query.value(receivedCount_).toInt(), query.value(received_));
+  row.sent = SplitRecords(query.value(sentCount_).toInt(), query.value(sent_));
   return row;
 }
 

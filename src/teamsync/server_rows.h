@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "history/history_sync_rows.h"
+#include "history/event_row.h"
 
 namespace dialset {
 
@@ -28,9 +28,9 @@ bool IsUuidText(const std::string& text);
 
 // Why an event of this file cannot be sent (its id or a text the server's
 // text columns cannot hold); empty when it can.
-std::string SendProblem(const SyncRow& row);
+std::string SendProblem(const EventRow& row);
 // One INSERT of the rows, copies on the server ignored.
-std::string InsertStatement(const std::vector<const SyncRow*>& rows);
+std::string InsertStatement(const std::vector<const EventRow*>& rows);
 
 // What the server says of one event before its values are asked for.
 struct MeasuredEvent {
@@ -46,8 +46,23 @@ struct MeasuredEvent {
 bool MeasureEvents(QSqlQuery& query, const QString& where, std::vector<MeasuredEvent>& found);
 
 // The SELECT of the values of the events whose UUIDs replace %1 (joined by
-// commas), read by RowFromValues.
+// commas), read by ServerRowReader.
 const QString& ValuesSelect();
-SyncRow RowFromValues(const QSqlQuery& query);
+// Reads ValuesSelect's rows by their columns' names, as the history's
+// columns name them (EventColumns) and as the server encodes them.
+class ServerRowReader {
+ public:
+  explicit ServerRowReader(const QSqlQuery& query);
+  EventRow Read(const QSqlQuery& query) const;
+
+ private:
+  struct Place {
+    EventColumn column;
+    int at;
+    bool hex;  // the unit's bytes, as hex digits
+  };
+  std::vector<Place> columns_;
+  int receivedCount_ = -1, received_ = -1, sentCount_ = -1, sent_ = -1;
+};
 
 }  // namespace dialset

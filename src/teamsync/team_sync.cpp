@@ -37,11 +37,13 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
+#include "history/event_insert.h"
 #include "history/history_store.h"
-#include "history/history_sync_rows.h"
 #include "model/versions.h"
+#include "teamsync/history_sync_rows.h"
 #include "teamsync/server_connection.h"
 #include "teamsync/server_rows.h"
 #include "teamsync/server_schema.h"
@@ -133,7 +135,7 @@ class Sync {
     long long after = 0;
     while (true) {
       if (Stopped()) return Finish(SyncResult::Stopped, "stopped before everything was sent");
-      std::vector<SyncRow> rows;
+      std::vector<EventRow> rows;
       if (!local_.InTransaction("read the events waiting for the server", kLocalBudget,
                                 [&](QSqlDatabase& db, std::string& error) {
                                   return WaitingRows(db, after, batch, rows, error);
@@ -141,9 +143,9 @@ class Sync {
         return Finish(SyncResult::LocalFailed, local_.Problem());
       if (rows.empty()) return std::nullopt;
       after = rows.back().localId;
-      std::vector<const SyncRow*> sendable;
+      std::vector<const EventRow*> sendable;
       std::vector<std::string> uuids;
-      for (const SyncRow& row : rows) {
+      for (const EventRow& row : rows) {
         if (const std::string problem = SendProblem(row); !problem.empty()) {
           unsendable_ = "the file holds " + problem + " (number " + std::to_string(row.localId) +
                         "); it stays here";
@@ -163,7 +165,7 @@ class Sync {
         // so that the others go and only the refused ones wait.
         sendable.clear();
         uuids.clear();
-        for (const SyncRow& row : rows) {
+        for (const EventRow& row : rows) {
           if (!SendProblem(row).empty()) continue;
           if (Stopped()) return Finish(SyncResult::Stopped, "stopped before everything was sent");
           if (InsertCommitted({&row}, error)) {
@@ -191,7 +193,7 @@ class Sync {
 
   // Inserts the rows in one transaction; true once the server's COMMIT
   // answered.
-  bool InsertCommitted(const std::vector<const SyncRow*>& rows, QSqlError& error) {
+  bool InsertCommitted(const std::vector<const EventRow*>& rows, QSqlError& error) {
     QSqlQuery query(server_.Db());
     if (!query.exec(QStringLiteral("BEGIN"))) {
       error = query.lastError();
@@ -273,26 +275,30 @@ class Sync {
   // never waits long for the file; the cursor moves with the last of them.
   // A sync stopped in between takes the rest again next time (an event
   // kept twice is kept once, by its UUID).
-  bool KeepLocally(const std::vector<SyncRow>& rows, const SyncStateRow* next) {
+  bool KeepLocally(const std::vector<EventRow>& rows, const SyncStateRow* next) {
     constexpr size_t kEventsATransaction = 50;
     size_t from = 0;
     do {
       const size_t to = std::min(rows.size(), from + kEventsATransaction);
-      const std::vector<SyncRow> some(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                      rows.begin() + static_cast<std::ptrdiff_t>(to));
+      const std::vector<EventRow> some(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                       rows.begin() + static_cast<std::ptrdiff_t>(to));
       const bool last = to == rows.size();
       int kept = 0;
+      std::vector<AddedEvent> added;
       std::vector<std::string> uuids;
-      for (const SyncRow& row : some) uuids.push_back(row.uuid);
+      for (const EventRow& row : some) uuids.push_back(row.uuid);
       const bool done = local_.InTransaction(
           "keep the team's events", kLocalBudget, [&](QSqlDatabase& db, std::string& error) {
-            return KeepTeamRows(db, some, kept, error) &&
+            added.clear();
+            return KeepTeamRows(db, some, kept, error, &added) &&
                    ForgetRefused(db, place_.connection, uuids, error) &&
                    (!last || KeepRefused(db, place_.connection, refusals_, error)) &&
                    (!last || !next || WriteSyncState(db, *next, error));
           });
       if (!done) return false;
       taken_ += kept;
+      added_.insert(added_.end(), std::make_move_iterator(added.begin()),
+                    std::make_move_iterator(added.end()));
       from = to;
     } while (from < rows.size());
     refusals_.clear();
@@ -320,9 +326,10 @@ class Sync {
         query.exec(QStringLiteral("ROLLBACK"));
         return ServerFailed(error, "take the team's events");
       }
-      std::vector<SyncRow> rows;
+      std::vector<EventRow> rows;
+      const ServerRowReader reader(query);
       while (query.next()) {
-        SyncRow row = RowFromValues(query);
+        EventRow row = reader.Read(query);
         if (const std::string problem = TeamRowProblem(row); !problem.empty()) {
           Refuse(row.uuid, row.sentBy, problem);
           continue;
@@ -538,6 +545,7 @@ class Sync {
     report.result = result;
     report.sent = sent_;
     report.taken = taken_;
+    report.added = std::move(added_);
     report.why = std::move(why);
     report.restarted = restarted_;
     report.heldBack = heldBack_;
@@ -582,6 +590,7 @@ class Sync {
   SyncStateRow state_;
   int sent_ = 0;
   int taken_ = 0;
+  std::vector<AddedEvent> added_;  // what the kept events are, for the views
   int refusedRows_ = 0;
   std::string refusedWhy_;
   std::string unsendable_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "history/history_changes.h"
+
 namespace dialset {
 
 // The team's history server: every PC's events on one PostgreSQL server.
@@ -51,8 +53,10 @@ struct RefusedEvent {
 
 struct SyncReport {
   SyncResult result = SyncResult::LocalFailed;
-  int sent = 0;     // events this sync committed on the server
-  int taken = 0;    // other PCs' events this sync kept in the local file
+  int sent = 0;   // events this sync committed on the server
+  int taken = 0;  // other PCs' events this sync kept in the local file
+  // Those events, oldest first, for the history's views (HistoryChanges).
+  std::vector<AddedEvent> added;
   int waiting = 0;  // events of this PC the server does not have yet, after the sync
   std::string why;  // what went wrong, in a few words; empty for Done
   // Why the team's events were taken from the beginning again (the server

@@ -9,9 +9,10 @@
 
 #include "commands/records_digest.h"
 #include "history/csv_export.h"
-#include "history/pdf_document.h"
-#include "history/report.h"
 #include "history/unit_text.h"
+#include "historyreport/pdf_document.h"
+#include "historyreport/report.h"
+#include "historyreport/report_html.h"
 
 namespace dialset {
 
@@ -21,19 +22,16 @@ std::string Utf8(const std::string& latin1) {
   return UnitText(latin1).toUtf8().toStdString();
 }
 
+// The ward's rows may wrap: its columns share the page.
 QString Row(const QStringList& cells, const char* tag = "td") {
-  QString row = QStringLiteral("<tr>");
-  for (const QString& cell : cells)
-    row += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(tag), cell);
-  return row + QStringLiteral("</tr>");
+  return HtmlRow(cells, CellWrap::AsNeeded, tag);
 }
 
 QString Verdict(const WardReportRoom& room) {
   QString verdict = Html(RowStateWord(room.state));
   if (room.state == RowState::Failed && !room.reason.empty())
     verdict += QStringLiteral(": ") + UnitHtml(room.reason);
-  if (room.state == RowState::Verified)
-    verdict = QStringLiteral("<b>") + verdict + QStringLiteral("</b>");
+  if (room.state == RowState::Verified) verdict = Bold(verdict);
   return verdict;
 }
 
@@ -61,12 +59,12 @@ QString DigestTable(const WardReport& report) {
   return QStringLiteral(
              "<p>&nbsp;</p><p>Digest of the 24 records each unit gave back (the first 16 hex "
              "digits "
-             "of their SHA-256; <i>dialset-cli read</i> prints it again for the unit):</p>"
-             "<table border='1' cellspacing='0' cellpadding='4' style='font-size: 8pt'>") +
-         Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
-              QStringLiteral("Digest")},
-             "th") +
-         rows + QStringLiteral("</table>");
+             "of their SHA-256; <i>dialset-cli read</i> prints it again for the unit):</p>") +
+         RuledTable(Row({QStringLiteral("Row"), QStringLiteral("Room"),
+                         QStringLiteral("Serial number"), QStringLiteral("Digest")},
+                        "th") +
+                        rows,
+                    "font-size: 8pt", false);
 }
 
 // A room or serial number that starts with a digit, marked as text as a
@@ -133,8 +131,7 @@ std::string DigestOf(const WardReportRoom& room) {
 QString WardSummaryHtml(const WardReport& report) {
   int verified = 0;
   for (const WardReportRoom& room : report.rooms) verified += room.state == RowState::Verified;
-  QString html = QStringLiteral("<html><body style='font-family: sans-serif; font-size: 9pt'>");
-  html += QStringLiteral("<h2>DialSet ward report</h2>");
+  QString html = QStringLiteral("<h2>DialSet ward report</h2>");
   html += QStringLiteral("<table cellpadding='3'>");
   html += Row({QStringLiteral("Plan"), Html(report.planName)});
   html += Row({QStringLiteral("Facility"), UnitHtml(report.facility)});
@@ -142,17 +139,16 @@ QString WardSummaryHtml(const WardReport& report) {
   html += Row({QStringLiteral("Rooms verified"),
                QStringLiteral("%1 of %2").arg(verified).arg(report.rooms.size())});
   html += QStringLiteral("</table><p></p>");
-  html += QStringLiteral(
-      "<table border='1' cellspacing='0' cellpadding='4' width='100%' style='font-size: 8pt'>");
-  html += Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
-               QStringLiteral("Verdict"), QStringLiteral("Time"), QStringLiteral("Unit's version"),
-               QStringLiteral("Technician")},
-              "th");
+  QString rooms =
+      Row({QStringLiteral("Row"), QStringLiteral("Room"), QStringLiteral("Serial number"),
+           QStringLiteral("Verdict"), QStringLiteral("Time"), QStringLiteral("Unit's version"),
+           QStringLiteral("Technician")},
+          "th");
   for (const WardReportRoom& room : report.rooms)
-    html += Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial),
-                 Verdict(room), Html(room.time), UnitHtml(room.unitVersion), StoredBy(room)});
-  html += QStringLiteral("</table>");
-  return html + DigestTable(report) + QStringLiteral("</body></html>");
+    rooms += Row({QString::number(room.row), UnitHtml(room.room), UnitHtml(room.serial),
+                  Verdict(room), Html(room.time), UnitHtml(room.unitVersion), StoredBy(room)});
+  html += RuledTable(rooms, "font-size: 8pt");
+  return ReportDocument(html + DigestTable(report));
 }
 
 QByteArray WardReportPdf(const WardReport& report) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "history/csv_export.h"
-#include "history/report.h"
 #include "history_fixture.h"
+#include "historyreport/report.h"
 #include "model/field_table.h"
 #include "model/technician.h"
 

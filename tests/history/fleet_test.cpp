@@ -7,8 +7,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "history/fleet_window.h"
 #include "history_fixture.h"
+#include "historywindow/fleet_window.h"
 #include "support/full_disk.h"
 
 namespace dialset::test {

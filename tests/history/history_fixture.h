@@ -11,9 +11,9 @@
 #include "commands/command_fixture.h"
 #include "commands/read_from_device.h"
 #include "commands/store_into_device.h"
+#include "history/event_insert.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
-#include "history/history_sync_rows.h"
 #include "model/defaults.h"
 
 namespace dialset::test {
@@ -82,7 +82,7 @@ class HistoryTest : public CommandTest {
                      const std::vector<std::string>& records, const std::string& timeUtc,
                      const std::string& arrivedUtc, const std::string& sentBy,
                      const std::string& pc = "pc-b", const std::string& technician = "Ben") {
-    SyncRow row;
+    EventRow row;
     row.uuid = uuid;
     row.pc = pc;
     row.technician = technician;

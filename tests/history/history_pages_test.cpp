@@ -7,9 +7,9 @@
 #include <QTableWidget>
 #include <set>
 
-#include "history/fleet_window.h"
-#include "history/history_window.h"
 #include "history_fixture.h"
+#include "historywindow/fleet_window.h"
+#include "historywindow/history_window.h"
 #include "model/technician.h"
 #include "sql_connection.h"
 #include "window/area_commands.h"

@@ -1,4 +1,4 @@
-#include "history/history_window.h"
+#include "historywindow/history_window.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
-#include "history/technician_prompt.h"
 #include "history_fixture.h"
+#include "historywindow/technician_prompt.h"
 #include "model/technician.h"
 #include "sql_connection.h"
 #include "window/area_commands.h"

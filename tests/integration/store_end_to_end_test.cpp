@@ -21,7 +21,7 @@
 #include "app/command_wiring.h"
 #include "device_state_file.h"
 #include "history/history_store.h"
-#include "history/history_window.h"
+#include "historywindow/history_window.h"
 #include "link/port_file.h"
 #include "link/qt_host.h"
 #include "link/qt_serial_link.h"

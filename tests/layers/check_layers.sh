@@ -3,7 +3,9 @@
 # folders below it:  model <- seams <- link <- commands <- window, palettes, history <- plan <- app
 # (indicators, the indicators' choreography without widgets, stands on the
 # seams alone, below the window)
-# (teamsync, the team's server, stands on the history, below cli and app)
+# (teamsync, the team's server, stands on the history, below cli and app;
+# historyreport, a STORE's report and every PDF, stands on the history, and
+# historywindow, the history's windows, on the report, beside the plan)
 # (the console program cli stands beside the window and uses the palettes and
 # the history: it never reaches the window; wardreport, the ward report's PDF
 # and CSV, stands on the plan, below both the plan's panel and cli).
@@ -21,13 +23,15 @@ declare -A allowed=(
   [indicators]="model seams indicators"
   [palettes]="model seams palettes"
   [window]="model seams link indicators window"
-  [history]="model seams link commands history"
+  [history]="model seams link history"
+  [historyreport]="model seams link commands history historyreport"
+  [historywindow]="model seams link commands history historyreport historywindow"
   [plan]="model seams link commands palettes history plan"
   [teamsync]="model seams link commands history teamsync"
-  [wardreport]="model seams link commands palettes history plan wardreport"
-  [cli]="model seams link commands palettes history plan wardreport teamsync cli"
-  [planwindow]="model seams link commands palettes indicators window history plan wardreport planwindow"
-  [app]="model seams link commands palettes indicators window history plan wardreport planwindow teamsync app"
+  [wardreport]="model seams link commands palettes history historyreport plan wardreport"
+  [cli]="model seams link commands palettes history historyreport plan wardreport teamsync cli"
+  [planwindow]="model seams link commands palettes indicators window history historyreport historywindow plan wardreport planwindow"
+  [app]="model seams link commands palettes indicators window history historyreport historywindow plan wardreport planwindow teamsync app"
 )
 
 # Headers a folder may not include although their folder is below it: the

@@ -32,8 +32,7 @@ class PlanLedgerTest : public HistoryTest {
   struct Planning {
     Planning(PlanLedgerTest& test)
         : ledger(test.History(), test.plan),
-          follower(ledger, test.Recorder(), [&test] { return test.History().LastRecordedUuid(); }) {
-    }
+          follower(ledger, test.Recorder(), test.History().Changes()) {}
     PlanLedger ledger;
     PlanFollower follower;
   };

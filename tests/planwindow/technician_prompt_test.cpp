@@ -1,5 +1,5 @@
 // The technician's name asked in the window: the same gate as the file's.
-#include "history/technician_prompt.h"
+#include "historywindow/technician_prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "history/fleet_window.h"
-#include "history/history_window.h"
+#include "historywindow/fleet_window.h"
+#include "historywindow/history_window.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "support/recording_screen.h"

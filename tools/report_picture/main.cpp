@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "history/history_store.h"
-#include "history/report.h"
+#include "historyreport/report.h"
 #include "model/defaults.h"
 #include "model/parameter_list.h"
 #include "wardreport/ward_report.h"

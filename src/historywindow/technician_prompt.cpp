@@ -1,4 +1,4 @@
-#include "history/technician_prompt.h"
+#include "historywindow/technician_prompt.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -12,16 +12,18 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "history/csv_export.h"
 #include "history/event_compare.h"
 #include "history/event_configuration.h"
 #include "history/event_words.h"
-#include "history/fleet_window.h"
-#include "history/report.h"
-#include "history/technician_prompt.h"
 #include "history/unit_text.h"
+#include "historyreport/report.h"
+#include "historywindow/fleet_window.h"
+#include "historywindow/technician_prompt.h"
 #include "model/lights.h"
 
 namespace dialset {
@@ -102,7 +104,7 @@ QString EventName(const StoredEvent& e) {
 }  // namespace
 
 HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
-    : QDialog(parent), deps_(std::move(deps)) {
+    : QDialog(parent), deps_(std::move(deps)), heard_(deps_.store.Changes(), *this) {
   setObjectName(QStringLiteral("HistoryWindow"));
   setWindowTitle(QStringLiteral("DialSet   History of every unit"));
   resize(1100, 760);
@@ -267,19 +269,63 @@ void HistoryWindow::AddRows(EventPage page) {
   }
   list_->setRowCount(static_cast<int>(events_.size()));
   for (int row = first; row < static_cast<int>(events_.size()); ++row) {
-    const StoredEvent& e = events_[static_cast<size_t>(row)];
-    SetCell(*list_, row, 0, UnitText(e.timeLocal));
-    SetCell(*list_, row, 1, Utf8(CommandWord(e.event.command)));
-    SetCell(*list_, row, 2, UnitText(e.facility));
-    SetCell(*list_, row, 3, UnitText(e.room));
-    SetCell(*list_, row, 4, UnitText(e.serial));
-    SetCell(*list_, row, 5, UnitText(VerdictLine(e.event)));
-    SetCell(*list_, row, 6, Utf8(e.pc));
-    SetCell(*list_, row, 7, Utf8(e.technician));
-    SetCell(*list_, row, 8, Utf8(e.sentBy));
-    compareWith_->addItem(EventName(e));
+    ShowRow(row);
+    compareWith_->addItem(EventName(events_[static_cast<size_t>(row)]));
   }
   export_->setEnabled(!events_.empty());
+}
+
+void HistoryWindow::ShowRow(int row) {
+  const StoredEvent& e = events_[static_cast<size_t>(row)];
+  SetCell(*list_, row, 0, UnitText(e.timeLocal));
+  SetCell(*list_, row, 1, Utf8(CommandWord(e.event.command)));
+  SetCell(*list_, row, 2, UnitText(e.facility));
+  SetCell(*list_, row, 3, UnitText(e.room));
+  SetCell(*list_, row, 4, UnitText(e.serial));
+  SetCell(*list_, row, 5, UnitText(VerdictLine(e.event)));
+  SetCell(*list_, row, 6, Utf8(e.pc));
+  SetCell(*list_, row, 7, Utf8(e.technician));
+  SetCell(*list_, row, 8, Utf8(e.sentBy));
+}
+
+void HistoryWindow::OnHistoryChanged(const HistoryChange& change) {
+  // Only the events a sync took: this PC's own are never made while the
+  // History window is open (it opens window-modal).
+  if (change.source != HistoryChange::Source::TakenFromTeam || who_->currentIndex() == kThisPc)
+    return;
+  std::vector<long long> ids;
+  for (const AddedEvent& event : change.events)
+    if (event.id > 0) ids.push_back(event.id);
+  const auto text = [](const QLineEdit* edit) { return UnitBytes(edit->text()); };
+  std::vector<StoredEvent> found =
+      deps_.store.EventsAmong({text(facility_), text(room_), text(serial_), false}, ids);
+  if (found.empty()) return;
+
+  const bool wasEmpty = events_.empty();
+  const QSignalBlocker blocker(list_);
+  // Newest first, as the pages come: an event goes where its time puts it;
+  // one older than the last page shown comes with the next page.
+  const auto newer = [](const StoredEvent& a, const StoredEvent& b) {
+    return std::tie(a.timeUtc, a.id) > std::tie(b.timeUtc, b.id);
+  };
+  for (StoredEvent& e : found) {
+    const auto place = std::lower_bound(events_.begin(), events_.end(), e, newer);
+    if (place != events_.end() && place->id == e.id) continue;  // shown already
+    if (place == events_.end() && next_) continue;
+    const int row = static_cast<int>(place - events_.begin());
+    events_.insert(place, std::move(e));
+    recordsRead_.insert(recordsRead_.begin() + row, false);
+    // Rows and choices below move down with what is selected among them.
+    list_->insertRow(row);
+    ShowRow(row);
+    compareWith_->insertItem(row + 1, EventName(events_[static_cast<size_t>(row)]));
+  }
+  export_->setEnabled(!events_.empty());
+  if (wasEmpty && !events_.empty()) {
+    // As opening the window would: the newest event chosen.
+    list_->selectRow(0);
+    ShowSelected();
+  }
 }
 
 const StoredEvent* HistoryWindow::WithRecords(size_t index) {

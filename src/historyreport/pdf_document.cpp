@@ -1,4 +1,4 @@
-#include "history/pdf_document.h"
+#include "historyreport/pdf_document.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/fleet_units.h"
+#include "history/history_changes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -52,7 +53,9 @@ class FleetModel : public QAbstractTableModel {
 };
 
 // "Units…" of the history window: every unit the history knows, by facility.
-class FleetWindow : public QDialog {
+// The units of the events a sync takes are read again as soon as the
+// history tells them: those units alone.
+class FleetWindow : public QDialog, private HistoryListener {
   Q_OBJECT
  public:
   explicit FleetWindow(HistoryStore& store, QWidget* parent = nullptr);
@@ -61,13 +64,17 @@ class FleetWindow : public QDialog {
 
  private:
   void Refilter();
+  void OnHistoryChanged(const HistoryChange& change) override;
 
+  HistoryStore& store_;
+  HistorySubscription heard_;
   Fleet fleet_;
   std::vector<std::string> facilities_;  // the choices of the facility list after the first
   FleetModel* model_ = nullptr;
   QComboBox* facility_ = nullptr;
   QCheckBox* differingOnly_ = nullptr;
   QLabel* summary_ = nullptr;
+  QLabel* problem_ = nullptr;
   QTableView* table_ = nullptr;
 };
 

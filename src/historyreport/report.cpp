@@ -1,4 +1,4 @@
-#include "history/report.h"
+#include "historyreport/report.h"
 
 #include <QPdfWriter>
 #include <QTextDocument>
@@ -6,8 +6,9 @@
 #include "commands/records_digest.h"
 #include "history/event_configuration.h"
 #include "history/event_words.h"
-#include "history/pdf_document.h"
 #include "history/unit_text.h"
+#include "historyreport/pdf_document.h"
+#include "historyreport/report_html.h"
 
 namespace dialset {
 
@@ -17,21 +18,10 @@ QString Words(const UnitConfiguration& unit, FieldId id) {
   return UnitHtml(ValueInWords(FieldOf(id).kind, TextOf(unit, id)));
 }
 
-// A row of cells that never wrap: a phone number or a name split over two
+// Every row of a STORE's report: a phone number or a name split over two
 // lines reads as two.
 QString Row(const QStringList& cells, const char* tag = "td") {
-  QString row = QStringLiteral("<tr>");
-  for (const QString& cell : cells)
-    row += QStringLiteral("<%1 style='white-space: nowrap'>%2</%1>")
-               .arg(QString::fromLatin1(tag), cell);
-  return row + QStringLiteral("</tr>");
-}
-
-QString Table(const QString& rows, const char* style = "") {
-  return QStringLiteral(
-             "<table border='1' cellspacing='0' cellpadding='4' width='100%' style='%1'>")
-             .arg(QString::fromLatin1(style)) +
-         rows + QStringLiteral("</table>");
+  return HtmlRow(cells, CellWrap::Never, tag);
 }
 
 // One line a full call source: its numbers, delay, redial, silent, light and priority.
@@ -48,7 +38,7 @@ QString SourceTable(const UnitConfiguration& unit) {
     rows += Row(cells);
   }
   // Nine columns that never wrap: a size smaller keeps them within the page.
-  return Table(rows, "font-size: 8pt");
+  return RuledTable(rows, "font-size: 8pt");
 }
 
 // A setting a line, with its name.
@@ -56,7 +46,7 @@ QString SettingsTable(const UnitConfiguration& unit, ReaderList list) {
   QString rows;
   for (FieldId id : ReaderOrder(list))
     rows += Row({Html(FieldLabel(FieldOf(id))), Words(unit, id)});
-  return Table(rows);
+  return RuledTable(rows);
 }
 
 // The digest of what the unit gave back, which `dialset-cli read` prints
@@ -73,21 +63,18 @@ QString DigestRow(const DeviceEvent& event) {
 QString ReportHtml(const StoredEvent& stored) {
   const DeviceEvent& event = stored.event;
   const UnitConfiguration unit = ConfigurationOf(event);
-  QString html = QStringLiteral("<html><body style='font-family: sans-serif; font-size: 9pt'>");
-  html += QStringLiteral("<h2>DialSet commissioning report</h2>");
-  html +=
-      Table(Row({QStringLiteral("Facility"), UnitHtml(stored.facility)}) +
-            Row({QStringLiteral("Room"), UnitHtml(stored.room)}) +
-            Row({QStringLiteral("Serial number"), UnitHtml(stored.serial)}) +
-            Row({QStringLiteral("Stored on (the PC's clock)"),
-                 Html(stored.timeLocal) + QStringLiteral(" &nbsp; (UTC ") + Html(stored.timeUtc) +
-                     QStringLiteral(")")}) +
-            Row({QStringLiteral("Unit's software version"), UnitHtml(event.unitVersion)}) +
-            Row({QStringLiteral("Port"), Html(PortText(event))}) +
-            Row({QStringLiteral("Records sent"), QStringLiteral("%1 of 24").arg(event.sentCount)}) +
-            Row({QStringLiteral("<b>Verdict</b>"),
-                 QStringLiteral("<b>") + Html(VerdictLine(event)) + QStringLiteral("</b>")}) +
-            DigestRow(event));
+  QString html = QStringLiteral("<h2>DialSet commissioning report</h2>");
+  html += RuledTable(
+      Row({QStringLiteral("Facility"), UnitHtml(stored.facility)}) +
+      Row({QStringLiteral("Room"), UnitHtml(stored.room)}) +
+      Row({QStringLiteral("Serial number"), UnitHtml(stored.serial)}) +
+      Row({QStringLiteral("Stored on (the PC's clock)"),
+           Html(stored.timeLocal) + QStringLiteral(" &nbsp; (UTC ") + Html(stored.timeUtc) +
+               QStringLiteral(")")}) +
+      Row({QStringLiteral("Unit's software version"), UnitHtml(event.unitVersion)}) +
+      Row({QStringLiteral("Port"), Html(PortText(event))}) +
+      Row({QStringLiteral("Records sent"), QStringLiteral("%1 of 24").arg(event.sentCount)}) +
+      Row({Bold(QStringLiteral("Verdict")), Bold(Html(VerdictLine(event)))}) + DigestRow(event));
 
   html += QStringLiteral("<h3>Call sources</h3>") + SourceTable(unit);
   html += QStringLiteral("<h3>Presence, maintenance and cancel</h3>") +
@@ -107,7 +94,7 @@ QString ReportHtml(const StoredEvent& stored) {
           "</td><td>Signature:</td></tr>"
           "<tr><td>______________________________</td><td>______________________________</td></tr>"
           "</table>");
-  return html + QStringLiteral("</body></html>");
+  return ReportDocument(html);
 }
 
 QByteArray ReportPdf(const StoredEvent& stored) {

@@ -3,61 +3,26 @@
 #include <string>
 #include <vector>
 
+#include "history/event_row.h"
+
 namespace dialset {
 
 // The local file's side of the team's sync: the SQL on the events and on
 // sync_state, run inside HistoryStore::InTransaction (one transaction each).
-
-// One event as it travels between the local file and the team's server.
-// `Text` members are UTF-8; the unit's members (unitVersion, facility, room,
-// serial, outcomeText, messages and the records) are the unit's bytes, kept
-// exactly.
-struct SyncRow {
-  long long localId = 0;  // this file's number for it (not sent)
-  std::string uuid;
-  std::string pc;
-  std::string technician;
-  std::string timeUtc;
-  std::string timeLocal;
-  std::string command;  // "READ" or "STORE"
-  int port = 0;
-  std::string portTarget;
-  std::string unitVersion;
-  std::string facility;
-  std::string room;
-  std::string serial;
-  int sentCount = 0;
-  std::string outcome;  // the history's word, e.g. "verified"
-  std::string outcomeText;
-  std::string messages;  // "title|prompt" lines joined by '\n'
-  std::string planUuid;
-  int planRow = 0;
-  std::vector<std::string> received;
-  std::vector<std::string> sent;
-  // Taken from the server only (never sent: the server sets them): the
-  // login that inserted the event and when it arrived (ISO 8601 UTC).
-  std::string sentBy;
-  std::string arrivedUtc;
-};
 
 // Why `row`, from another PC through the server, cannot be kept (the checks
 // any value from outside passes); empty when it can. facility, room and
 // serial are not checked: KeepTeamRows takes them from the records. A team
 // row needs the server's login and arrival, and a time no more than a day
 // after that arrival.
-std::string TeamRowProblem(const SyncRow& row);
-// The checks of the event itself, wherever it comes from (the server, the
-// journal of events a write could not keep): everything but the server's
-// login and arrival.
-std::string EventRowProblem(const SyncRow& row);
-
+std::string TeamRowProblem(const EventRow& row);
 // Whether `login` can be the server's login of an event: 1 to 63 bytes of
 // UTF-8 without a control character (PostgreSQL's names are 63 bytes).
 bool IsServerLogin(const std::string& login);
 
 // Up to `limit` events made here that the server does not have yet, oldest
 // first, from those numbered after `afterId` in this file.
-bool WaitingRows(QSqlDatabase& db, long long afterId, int limit, std::vector<SyncRow>& rows,
+bool WaitingRows(QSqlDatabase& db, long long afterId, int limit, std::vector<EventRow>& rows,
                  std::string& error);
 
 // How many events made here the server does not have yet.
@@ -69,11 +34,6 @@ bool MarkSynced(QSqlDatabase& db, const std::vector<std::string>& uuids, std::st
 // The UUIDs of `uuids` that the file does not hold.
 bool MissingUuids(QSqlDatabase& db, const std::vector<std::string>& uuids,
                   std::vector<std::string>& missing, std::string& error);
-
-// Keeps the other PCs' events (origin 'team', synced); an event whose UUID
-// the file already has is left as it is. `kept` counts the new ones.
-bool KeepTeamRows(QSqlDatabase& db, const std::vector<SyncRow>& rows, int& kept,
-                  std::string& error);
 
 // What the file keeps about one server.
 struct SyncStateRow {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "history/history_changes.h"
 #include "history/history_store.h"
 #include "history/load_event.h"
 #include "seams/screen.h"
@@ -35,7 +36,10 @@ struct HistoryWindowDeps {
 // page at a time so that a history of years opens at once; the chosen event's whole configuration
 // with the window's labels and its lights in their colours; and what can be done with it: load it
 // into the Green Area, compare it, write its report, export all.
-class HistoryWindow : public QDialog {
+//
+// The events a sync takes while it is open join the list where their time
+// puts them, the chosen event staying chosen: those events alone are read.
+class HistoryWindow : public QDialog, private HistoryListener {
   Q_OBJECT
  public:
   explicit HistoryWindow(HistoryWindowDeps deps, QWidget* parent = nullptr);
@@ -63,6 +67,8 @@ class HistoryWindow : public QDialog {
  private:
   void ShowSelected();
   void AddRows(EventPage page);
+  void ShowRow(int row);
+  void OnHistoryChanged(const HistoryChange& change) override;
   // The event with its records, read when first needed; null when none.
   const StoredEvent* WithRecords(size_t index);
   void ShowForm(const UnitConfiguration& unit);
@@ -70,6 +76,7 @@ class HistoryWindow : public QDialog {
   void Tell(const std::string& prompt, const char* title);
 
   HistoryWindowDeps deps_;
+  HistorySubscription heard_;
   std::vector<StoredEvent> events_;
   std::vector<bool> recordsRead_;  // one flag an event of events_
   std::optional<PagePlace> next_;  // where the next page starts; none when all are shown

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "history/event_words.h"
 #include "history/unit_text.h"
@@ -157,7 +159,8 @@ QVariant FleetModel::FieldData(const FleetUnit& unit, size_t field, int role) co
   }
 }
 
-FleetWindow::FleetWindow(HistoryStore& store, QWidget* parent) : QDialog(parent) {
+FleetWindow::FleetWindow(HistoryStore& store, QWidget* parent)
+    : QDialog(parent), store_(store), heard_(store.Changes(), *this) {
   setObjectName(QStringLiteral("FleetWindow"));
   setWindowTitle(QStringLiteral("DialSet   Units"));
   resize(1200, 700);
@@ -186,7 +189,7 @@ FleetWindow::FleetWindow(HistoryStore& store, QWidget* parent) : QDialog(parent)
   filters->addWidget(facility_, 1);
   filters->addWidget(differingOnly_);
 
-  auto* problem = PlainLabel(fleet_.whole ? QString() : Utf8(store.Problem()));
+  auto* problem = problem_ = PlainLabel(fleet_.whole ? QString() : Utf8(store.Problem()));
   problem->setObjectName(QStringLiteral("LabelUnitsProblem"));
   problem->setWordWrap(true);
   problem->setHidden(fleet_.whole);
@@ -240,6 +243,45 @@ void FleetWindow::Refilter() {
                                    "their facility.")
                         .arg(units)
                         .arg(differing));
+}
+
+void FleetWindow::OnHistoryChanged(const HistoryChange& change) {
+  if (change.source != HistoryChange::Source::TakenFromTeam) return;
+  std::vector<UnitKey> units;
+  std::set<std::tuple<std::string, std::string, std::string>> seen;
+  for (const AddedEvent& event : change.events)
+    if (seen.emplace(event.facility, event.room, event.serial).second)
+      units.push_back({event.facility, event.room, event.serial});
+  if (units.empty()) return;
+
+  // The unit chosen stays chosen, wherever its row goes.
+  std::optional<UnitKey> chosen;
+  if (const QModelIndexList rows = table_->selectionModel()->selectedRows(); !rows.isEmpty()) {
+    const FleetUnit& unit = model_->UnitAt(rows.first().row());
+    chosen = UnitKey{unit.facility, unit.room, unit.serial};
+  }
+  ReReadUnits(store_, fleet_, units);
+  problem_->setText(fleet_.whole ? QString() : Utf8(store_.Problem()));
+  problem_->setHidden(fleet_.whole);
+  // A facility seen for the first time joins the list, in its order.
+  for (const UnitKey& unit : units) {
+    const auto place = std::lower_bound(facilities_.begin(), facilities_.end(), unit.facility);
+    if (place != facilities_.end() && *place == unit.facility) continue;
+    const int index = static_cast<int>(place - facilities_.begin());
+    facilities_.insert(place, unit.facility);
+    const QSignalBlocker quiet(facility_);
+    facility_->insertItem(index + 1, UnitText(unit.facility));
+  }
+  Refilter();
+  if (!chosen) return;
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const FleetUnit& unit = model_->UnitAt(row);
+    if (unit.facility == chosen->facility && unit.room == chosen->room &&
+        unit.serial == chosen->serial) {
+      table_->selectRow(row);
+      break;
+    }
+  }
 }
 
 }  // namespace dialset
