@@ -56,13 +56,13 @@ std::string Json(const QString& text) {
 std::string JsonBytes(const std::string& bytes) {
   return Json(UnitText(bytes));
 }
-std::string JsonUtf8(const std::string& text) {
-  return Json(QString::fromStdString(text));
+std::string JsonPcText(const std::string& text) {
+  return Json(PcText(text));
 }
 std::string JsonList(const std::vector<std::string>& items, bool bytes) {
   std::string json = "[";
   for (size_t i = 0; i < items.size(); ++i)
-    json += (i ? ", " : "") + (bytes ? JsonBytes(items[i]) : JsonUtf8(items[i]));
+    json += (i ? ", " : "") + (bytes ? JsonBytes(items[i]) : JsonPcText(items[i]));
   return json + "]";
 }
 
@@ -72,22 +72,22 @@ std::string EventJson(const StoredEvent& e) {
   const auto field = [&](const char* name, const std::string& value, bool last = false) {
     json += std::string("\"") + name + "\": " + value + (last ? "" : ", ");
   };
-  field("uuid", JsonUtf8(e.uuid));
-  field("pc", JsonUtf8(e.pc));
-  field("technician", JsonUtf8(e.technician));
+  field("uuid", JsonPcText(e.uuid));
+  field("pc", JsonPcText(e.pc));
+  field("technician", JsonPcText(e.technician));
   // The server's word for who sent a team event (its login) and when it
   // arrived there; empty for an event made here.
-  field("sent_by", JsonUtf8(e.sentBy));
+  field("sent_by", JsonPcText(e.sentBy));
   field("arrived_utc", JsonBytes(e.arrivedUtc));
   field("origin", e.origin == EventOrigin::Team ? "\"team\"" : "\"here\"");
   field("synced", e.origin == EventOrigin::Team || e.synced ? "true" : "false");
   field("time_utc", JsonBytes(e.timeUtc));
   field("time_local", JsonBytes(e.timeLocal));
-  field("command", JsonUtf8(CommandWord(d.command)));
-  field("outcome", JsonUtf8(OutcomeWord(d.outcome)));
+  field("command", JsonPcText(CommandWord(d.command)));
+  field("outcome", JsonPcText(OutcomeWord(d.outcome)));
   field("outcome_text", JsonBytes(d.outcomeText));
   field("port", std::to_string(d.port));
-  field("port_target", JsonUtf8(d.portTarget));
+  field("port_target", JsonPcText(d.portTarget));
   field("unit_version", JsonBytes(d.unitVersion));
   field("facility", JsonBytes(e.facility));
   field("room", JsonBytes(e.room));

@@ -97,9 +97,6 @@ std::string StatusLine(const PlanReportLine& line) {
 QString Unit(const std::string& bytes) {
   return UnitText(bytes);
 }
-QString Utf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QJsonObject StatusJson(const Plan& plan, int run, const std::vector<PlanReportLine>& lines) {
   QJsonArray rows;
@@ -110,16 +107,16 @@ QJsonObject StatusJson(const Plan& plan, int run, const std::vector<PlanReportLi
     QJsonObject json{{"row", row.number},
                      {"room", Unit(row.room)},
                      {"serial", Unit(row.serial)},
-                     {"state", Utf8(RowStateWord(row.state))}};
-    if (row.state != RowState::Waiting) json.insert("timeUtc", Utf8(row.changedUtc));
-    if (!row.eventUuid.empty()) json.insert("event", Utf8(row.eventUuid));
+                     {"state", PcText(RowStateWord(row.state))}};
+    if (row.state != RowState::Waiting) json.insert("timeUtc", PcText(row.changedUtc));
+    if (!row.eventUuid.empty()) json.insert("event", PcText(row.eventUuid));
     if (row.state == RowState::Failed) json.insert("why", Unit(row.reason));
-    if (!line.technician.empty()) json.insert("technician", Utf8(line.technician));
-    if (!line.pc.empty()) json.insert("pc", Utf8(line.pc));
-    if (!line.sentBy.empty()) json.insert("sentBy", Utf8(line.sentBy));
+    if (!line.technician.empty()) json.insert("technician", PcText(line.technician));
+    if (!line.pc.empty()) json.insert("pc", PcText(line.pc));
+    if (!line.sentBy.empty()) json.insert("sentBy", PcText(line.sentBy));
     rows.append(json);
   }
-  return QJsonObject{{"plan", Utf8(plan.name)},
+  return QJsonObject{{"plan", PcText(plan.name)},
                      {"run", run},
                      {"rooms", static_cast<int>(lines.size())},
                      {"verified", verified},

@@ -12,11 +12,6 @@ namespace dialset {
 
 namespace {
 
-// The configuration's texts are single bytes, one a character.
-std::string Utf8(const std::string& latin1) {
-  return UnitText(latin1).toUtf8().toStdString();
-}
-
 bool IsSiteField(FieldId id) {
   return id == UnitField(UnitMember::FacilityName) || id == UnitField(UnitMember::RoomNr) ||
          id == UnitField(UnitMember::SerialNr);
@@ -70,24 +65,24 @@ std::string EventsCsv(const std::vector<StoredEvent>& events) {
 
   for (const StoredEvent& e : events) {
     const UnitConfiguration unit = ConfigurationOf(e.event);
-    std::vector<std::string> cells{Utf8(e.facility),
-                                   Utf8(e.room),
-                                   Utf8(e.serial),
+    std::vector<std::string> cells{UnitUtf8(e.facility),
+                                   UnitUtf8(e.room),
+                                   UnitUtf8(e.serial),
                                    std::to_string(e.id),
                                    e.timeUtc,
                                    e.timeLocal,
                                    CommandWord(e.event.command),
                                    e.event.port > 0 ? "COM" + std::to_string(e.event.port) : "",
                                    e.event.portTarget,  // already UTF-8
-                                   Utf8(e.event.unitVersion),
+                                   UnitUtf8(e.event.unitVersion),
                                    OutcomeWord(e.event.outcome),
-                                   Utf8(e.event.outcomeText),
+                                   UnitUtf8(e.event.outcomeText),
                                    std::to_string(e.event.sentCount)};
     std::vector<std::string> row;
     for (const std::string& cell : cells) row.push_back(SpreadsheetText(cell));
     for (const Field& field : Fields()) {
       if (IsSiteField(field.id)) continue;
-      const std::string text = Utf8(TextOf(unit, field.id));
+      const std::string text = UnitUtf8(TextOf(unit, field.id));
       row.push_back(field.kind == FieldKind::PhoneNumber ? PhoneCell(text) : SpreadsheetText(text));
     }
     AddRow(csv, row);

@@ -22,10 +22,6 @@ namespace {
 const QColor kDiffersColour(255, 191, 0);     // amber: another value than most units hold
 const QColor kNoCommonColour(255, 229, 153);  // pale amber: the units disagree
 
-QString Utf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 QLabel* PlainLabel(const QString& text = {}) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
@@ -33,7 +29,7 @@ QLabel* PlainLabel(const QString& text = {}) {
 }
 
 QString FieldName(size_t field) {
-  return Utf8(FieldLabel(FieldOf(FleetFields()[field])));
+  return PcText(FieldLabel(FieldOf(FleetFields()[field])));
 }
 
 }  // namespace
@@ -104,14 +100,14 @@ QVariant FleetModel::data(const QModelIndex& index, int role) const {
       return UnitText(unit.serial);
     case kLastEvent:
       return QStringLiteral("%1 %2: %3")
-          .arg(UnitText(last.timeLocal), Utf8(CommandWord(last.event.command)),
+          .arg(UnitText(last.timeLocal), PcText(CommandWord(last.event.command)),
                UnitText(VerdictLine(last.event)));
     case kPc:
-      return Utf8(last.pc);
+      return PcText(last.pc);
     case kTechnician:
-      return Utf8(last.technician);
+      return PcText(last.technician);
     case kSentBy:
-      return Utf8(last.sentBy);
+      return PcText(last.sentBy);
     case kVerified:
       return unit.hasVerified ? UnitText(unit.verifiedTimeLocal) : QStringLiteral("none");
     case kDiffers: {
@@ -189,7 +185,7 @@ FleetWindow::FleetWindow(HistoryStore& store, QWidget* parent)
   filters->addWidget(facility_, 1);
   filters->addWidget(differingOnly_);
 
-  auto* problem = problem_ = PlainLabel(fleet_.whole ? QString() : Utf8(store.Problem()));
+  auto* problem = problem_ = PlainLabel(fleet_.whole ? QString() : PcText(store.Problem()));
   problem->setObjectName(QStringLiteral("LabelUnitsProblem"));
   problem->setWordWrap(true);
   problem->setHidden(fleet_.whole);
@@ -261,7 +257,7 @@ void FleetWindow::OnHistoryChanged(const HistoryChange& change) {
     chosen = UnitKey{unit.facility, unit.room, unit.serial};
   }
   ReReadUnits(store_, fleet_, units);
-  problem_->setText(fleet_.whole ? QString() : Utf8(store_.Problem()));
+  problem_->setText(fleet_.whole ? QString() : PcText(store_.Problem()));
   problem_->setHidden(fleet_.whole);
   // A facility seen for the first time joins the list, in its order.
   for (const UnitKey& unit : units) {

@@ -35,10 +35,6 @@ constexpr int kGreenAreaChoice = 0;  // the first entry of ComboHistoryCompareWi
 constexpr int kEveryone = 0;
 constexpr int kThisPc = 1;
 
-QString Utf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 QColor ColourOf(int number) {
   return QColor(number & 0xff, (number >> 8) & 0xff, (number >> 16) & 0xff);
 }
@@ -98,7 +94,7 @@ const std::vector<FieldId>& SettingRows() {
 
 QString EventName(const StoredEvent& e) {
   return QStringLiteral("%1 %2 (%3)")
-      .arg(Utf8(CommandWord(e.event.command)), UnitText(e.timeLocal), QString::number(e.id));
+      .arg(PcText(CommandWord(e.event.command)), UnitText(e.timeLocal), QString::number(e.id));
 }
 
 }  // namespace
@@ -164,17 +160,17 @@ HistoryWindow::HistoryWindow(HistoryWindowDeps deps, QWidget* parent)
 
   QStringList members;
   for (int m = 0; m < kSourceMemberCount; ++m)
-    members << Utf8(MemberLabel(static_cast<SourceMember>(m)));
+    members << PcText(MemberLabel(static_cast<SourceMember>(m)));
   const std::vector<FormRow> rows = FormRows();
   sources_ = MakeTable("TableHistoryForm", static_cast<int>(rows.size()), members);
   QStringList rowLabels;
-  for (const FormRow& row : rows) rowLabels << Utf8(row.label);
+  for (const FormRow& row : rows) rowLabels << PcText(row.label);
   sources_->setVerticalHeaderLabels(rowLabels);
 
   site_ = MakeTable("TableHistorySite", static_cast<int>(SettingRows().size()),
                     {QStringLiteral("Value")});
   QStringList siteLabels;
-  for (FieldId id : SettingRows()) siteLabels << Utf8(FieldLabel(FieldOf(id)));
+  for (FieldId id : SettingRows()) siteLabels << PcText(FieldLabel(FieldOf(id)));
   site_->setVerticalHeaderLabels(siteLabels);
 
   compareWith_ = new QComboBox;
@@ -278,14 +274,14 @@ void HistoryWindow::AddRows(EventPage page) {
 void HistoryWindow::ShowRow(int row) {
   const StoredEvent& e = events_[static_cast<size_t>(row)];
   SetCell(*list_, row, 0, UnitText(e.timeLocal));
-  SetCell(*list_, row, 1, Utf8(CommandWord(e.event.command)));
+  SetCell(*list_, row, 1, PcText(CommandWord(e.event.command)));
   SetCell(*list_, row, 2, UnitText(e.facility));
   SetCell(*list_, row, 3, UnitText(e.room));
   SetCell(*list_, row, 4, UnitText(e.serial));
   SetCell(*list_, row, 5, UnitText(VerdictLine(e.event)));
-  SetCell(*list_, row, 6, Utf8(e.pc));
-  SetCell(*list_, row, 7, Utf8(e.technician));
-  SetCell(*list_, row, 8, Utf8(e.sentBy));
+  SetCell(*list_, row, 6, PcText(e.pc));
+  SetCell(*list_, row, 7, PcText(e.technician));
+  SetCell(*list_, row, 8, PcText(e.sentBy));
 }
 
 void HistoryWindow::OnHistoryChanged(const HistoryChange& change) {
@@ -369,7 +365,7 @@ void HistoryWindow::ShowSelected() {
   const DeviceEvent& event = e->event;
   QString about =
       QStringLiteral("%1 on %2, %3 UTC. Unit version: %4. %5.")
-          .arg(Utf8(CommandWord(event.command)), Utf8(PortText(event)), UnitText(e->timeUtc),
+          .arg(PcText(CommandWord(event.command)), PcText(PortText(event)), UnitText(e->timeUtc),
                event.unitVersion.empty() ? QStringLiteral("not received")
                                          : UnitText(event.unitVersion),
                UnitText(VerdictLine(event)));
@@ -430,7 +426,7 @@ void HistoryWindow::CompareSelected() {
   auto* table = MakeTable("TableHistoryDifferences", static_cast<int>(differences.size()),
                           {QStringLiteral("Field"), EventName(*e), otherName});
   for (int r = 0; r < static_cast<int>(differences.size()); ++r) {
-    SetCell(*table, r, 0, Utf8(FieldLabel(FieldOf(differences[r].field))));
+    SetCell(*table, r, 0, PcText(FieldLabel(FieldOf(differences[r].field))));
     SetCell(*table, r, 1, UnitText(differences[r].first));
     SetCell(*table, r, 2, UnitText(differences[r].second));
   }

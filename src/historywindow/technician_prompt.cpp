@@ -6,17 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "history/unit_text.h"
 #include "model/technician.h"
 
 namespace dialset {
 
-namespace {
-
-std::string Utf8(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TechnicianPrompt::TechnicianPrompt(std::filesystem::path folder, QWidget* parent)
     : QDialog(parent), folder_(std::move(folder)) {
@@ -58,14 +53,14 @@ TechnicianPrompt::TechnicianPrompt(std::filesystem::path folder, QWidget* parent
 }
 
 void TechnicianPrompt::Check() {
-  const std::string problem = TechnicianNameProblem(Utf8(name_->text()));
+  const std::string problem = TechnicianNameProblem(PcBytes(name_->text()));
   problem_->setText(
       problem.empty() ? QString() : QStringLiteral("The name ") + QString::fromStdString(problem));
   ok_->setEnabled(problem.empty());
 }
 
 void TechnicianPrompt::accept() {
-  const std::string name = Utf8(name_->text());
+  const std::string name = PcBytes(name_->text());
   if (!TechnicianNameProblem(name).empty()) return;  // OK is disabled; Enter may still come
   if (const auto why = KeepTechnicianName(folder_, name)) {
     problem_->setText(QStringLiteral("The name could not be kept: ") +

@@ -34,10 +34,6 @@ namespace {
 
 constexpr const char* kTitle = "Ward plan";
 
-QString Utf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 // The window's messages take single-byte text, as the unit's.
 std::string Latin1(const std::string& utf8) {
   return UnitBytes(QString::fromStdString(utf8));
@@ -55,7 +51,7 @@ QString StateText(const RowStatus& row) {
     case RowState::Waiting:
       return QStringLiteral("waiting");
     case RowState::Verified:
-      return QStringLiteral("verified (%1)").arg(Utf8(LocalTime(row.changedUtc)));
+      return QStringLiteral("verified (%1)").arg(PcText(LocalTime(row.changedUtc)));
     case RowState::Failed:
       return QStringLiteral("failed (%1)").arg(UnitText(row.reason));
     case RowState::Skipped:
@@ -215,7 +211,7 @@ PlanPanel::PlanPanel(PlanPanelDeps deps, QWidget* parent)
 
   const std::string kept = ReadTechnicianName(deps_.folder);
   technician_->setText(QStringLiteral("Technician: ") +
-                       (kept.empty() ? QStringLiteral("none given") : Utf8(kept)));
+                       (kept.empty() ? QStringLiteral("none given") : PcText(kept)));
   problems_->hide();
   Say(QStringLiteral("Open a plan file and its template."));
   UpdateButtons();
@@ -258,14 +254,14 @@ std::string PlanPanel::Technician() {
   const std::string name =
       deps_.technician ? deps_.technician() : TechnicianNameOrAsk(deps_.folder, this);
   technician_->setText(QStringLiteral("Technician: ") +
-                       (name.empty() ? QStringLiteral("none given") : Utf8(name)));
+                       (name.empty() ? QStringLiteral("none given") : PcText(name)));
   return name;
 }
 
 void PlanPanel::ChangeTechnician() {
   const std::string name = ChangeTechnicianName(deps_.folder, this);
   technician_->setText(QStringLiteral("Technician: ") +
-                       (name.empty() ? QStringLiteral("none given") : Utf8(name)));
+                       (name.empty() ? QStringLiteral("none given") : PcText(name)));
 }
 
 void PlanPanel::AskAndOpenPlan() {
@@ -335,8 +331,8 @@ bool PlanPanel::OpenPlan(const std::filesystem::path& planFile, const std::strin
   ledger_.reset();
   plan_.reset();
   checking_ = true;
-  name_->setText(QStringLiteral("Plan: ") + Utf8(planFile.filename().string()) +
-                 QStringLiteral("   Template: ") + Utf8(templateName));
+  name_->setText(QStringLiteral("Plan: ") + PcText(planFile.filename().string()) +
+                 QStringLiteral("   Template: ") + PcText(templateName));
   ShowProblems();
   Refresh();
   Say(QStringLiteral("Checking the plan\u2026"));
@@ -360,7 +356,7 @@ bool PlanPanel::OpenPlan(const std::filesystem::path& planFile, const std::strin
   ShowProblems();
   ShowName();
   if (!notKept.empty())
-    problemsSay_->setText(problemsSay_->text() + QStringLiteral("\n") + Utf8(notKept));
+    problemsSay_->setText(problemsSay_->text() + QStringLiteral("\n") + PcText(notKept));
   Refresh();
   if (ledger_) {
     const int left = ledger_->RowsLeft();
@@ -398,7 +394,7 @@ void PlanPanel::ShowProblems() {
     const int last = static_cast<int>(list.size());
     problems_->setItem(last, 0, Cell({}));
     problems_->setItem(last, 1, Cell({}));
-    problems_->setItem(last, 2, Cell(Utf8(MoreProblemsText(plan_->moreProblems))));
+    problems_->setItem(last, 2, Cell(PcText(MoreProblemsText(plan_->moreProblems))));
   }
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const PlanProblem& p = list[static_cast<size_t>(i)];
@@ -410,7 +406,7 @@ void PlanPanel::ShowProblems() {
     }
     problems_->setItem(i, 0, Cell(row));
     problems_->setItem(i, 1, Cell(column));
-    problems_->setItem(i, 2, Cell(Utf8(p.what)));
+    problems_->setItem(i, 2, Cell(PcText(p.what)));
   }
   problems_->resizeColumnsToContents();
   problems_->show();
@@ -576,7 +572,7 @@ void PlanPanel::StartAgain() {
   if (follower_) follower_->Stop();
   if (!ledger_->StartNewRun()) {
     problemsSay_->setText(QStringLiteral("The new run could not be kept in the history: ") +
-                          Utf8(ledger_->Problem()));
+                          PcText(ledger_->Problem()));
     return;
   }
   ShowName();
@@ -585,8 +581,8 @@ void PlanPanel::StartAgain() {
 }
 
 void PlanPanel::ShowName() {
-  QString name = QStringLiteral("Plan: ") + Utf8(plan_->name) + QStringLiteral("   Template: ") +
-                 Utf8(plan_->templateName);
+  QString name = QStringLiteral("Plan: ") + PcText(plan_->name) + QStringLiteral("   Template: ") +
+                 PcText(plan_->templateName);
   if (ledger_ && ledger_->RunNumber() > 1)
     name += QStringLiteral("   Run %1").arg(ledger_->RunNumber());
   name_->setText(name);
@@ -711,7 +707,7 @@ void PlanPanel::AfterStore() {
   // A state that could not be kept is told here, and on the History button.
   if (ledger_ && !ledger_->Problem().empty())
     problemsSay_->setText(QStringLiteral("The plan's state could not be kept in the history: ") +
-                          Utf8(ledger_->Problem()));
+                          PcText(ledger_->Problem()));
   else if (ledger_)
     problemsSay_->clear();
   if (!follower_ || !follower_->LastResult()) return;
@@ -735,7 +731,7 @@ void PlanPanel::WriteWardReport() {
   WardReport report;
   if (!BuildReport(report)) return;
   const QString path =
-      AskSave(QStringLiteral("Write the ward report"), Utf8(WardReportFileName(report, "pdf")),
+      AskSave(QStringLiteral("Write the ward report"), PcText(WardReportFileName(report, "pdf")),
               QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
   const std::string why = WriteWardReportPdf(report, path.toStdString());
@@ -748,7 +744,7 @@ void PlanPanel::ExportCsv() {
   WardReport report;
   if (!BuildReport(report)) return;
   const QString path =
-      AskSave(QStringLiteral("Export the plan's state"), Utf8(WardReportFileName(report, "csv")),
+      AskSave(QStringLiteral("Export the plan's state"), PcText(WardReportFileName(report, "csv")),
               QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
   const std::string why = WriteWardReportCsv(report, path.toStdString());

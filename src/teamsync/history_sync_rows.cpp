@@ -13,10 +13,6 @@ namespace dialset {
 
 namespace {
 
-std::string Utf8(const QVariant& value) {
-  return value.toString().toStdString();
-}
-
 bool Failed(const QSqlQuery& query, std::string& error) {
   error = query.lastError().text().toStdString();
   return false;
@@ -122,13 +118,13 @@ bool ReadSyncState(QSqlDatabase& db, const std::string& server, SyncStateRow& st
   query.bindValue(0, QString::fromStdString(server));
   if (!query.exec()) return Failed(query, error);
   if (query.next()) {
-    state.cursor = Utf8(query.value(0));
-    state.lastSuccessUtc = Utf8(query.value(1));
-    state.lastFailureUtc = Utf8(query.value(2));
-    state.lastFailure = Utf8(query.value(3));
-    state.failingSinceUtc = Utf8(query.value(4));
+    state.cursor = PcBytes(query.value(0).toString());
+    state.lastSuccessUtc = PcBytes(query.value(1).toString());
+    state.lastFailureUtc = PcBytes(query.value(2).toString());
+    state.lastFailure = PcBytes(query.value(3).toString());
+    state.failingSinceUtc = PcBytes(query.value(4).toString());
     state.refused = query.value(5).toInt() == 1;
-    state.serverIdentity = Utf8(query.value(6));
+    state.serverIdentity = PcBytes(query.value(6).toString());
   }
   if (query.lastError().isValid()) return Failed(query, error);
   return true;
@@ -181,8 +177,9 @@ bool ReadRefused(QSqlDatabase& db, const std::string& server, std::vector<Refuse
   query.bindValue(0, QString::fromStdString(server));
   if (!query.exec()) return Failed(query, error);
   while (query.next())
-    rows.push_back({Utf8(query.value(0)), Utf8(query.value(1)), Utf8(query.value(2)),
-                    Utf8(query.value(3)), Utf8(query.value(4))});
+    rows.push_back({PcBytes(query.value(0).toString()), PcBytes(query.value(1).toString()),
+                    PcBytes(query.value(2).toString()), PcBytes(query.value(3).toString()),
+                    PcBytes(query.value(4).toString())});
   if (query.lastError().isValid()) return Failed(query, error);
   return true;
 }

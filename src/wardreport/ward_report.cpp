@@ -18,10 +18,6 @@ namespace dialset {
 
 namespace {
 
-std::string Utf8(const std::string& latin1) {
-  return UnitText(latin1).toUtf8().toStdString();
-}
-
 // The ward's rows may wrap: its columns share the page.
 QString Row(const QStringList& cells, const char* tag = "td") {
   return HtmlRow(cells, CellWrap::AsNeeded, tag);
@@ -205,11 +201,11 @@ std::string WardReportCsv(const WardReport& report) {
                  "Event", "PC", "Sent by", "Digest"}));
   for (const WardReportRoom& room : report.rooms) {
     std::vector<std::string> cells =
-        safe({std::to_string(room.row), "", "", RowStateWord(room.state), Utf8(room.reason),
-              room.time, Utf8(room.unitVersion), room.technician,
+        safe({std::to_string(room.row), "", "", RowStateWord(room.state), UnitUtf8(room.reason),
+              room.time, UnitUtf8(room.unitVersion), room.technician,
               room.store ? room.store->uuid : std::string(), room.pc, room.sentBy, DigestOf(room)});
-    cells[1] = NumberLikeCell(Utf8(room.room));
-    cells[2] = NumberLikeCell(Utf8(room.serial));
+    cells[1] = NumberLikeCell(UnitUtf8(room.room));
+    cells[2] = NumberLikeCell(UnitUtf8(room.serial));
     add(csv, cells);
   }
   return csv;
