@@ -229,7 +229,7 @@ int StoreEachUnit(DeviceSession& session, const UnitConfiguration& green, std::F
     // line called verified.
     const bool interrupted = session.Interrupted();
     const std::string verdict =
-        interrupted ? std::string("FAILED: interrupted") : std::string(VerdictOf(outcome));
+        interrupted ? std::string("FAILED: interrupted") : VerdictOf(outcome);
     Print(out, UnitLine(UnitOf(result), verdict));
     if (outcome != DeviceOutcome::Done || interrupted) anyFailed = true;
     // A verified store has just read the unit back: what it holds is known.

@@ -36,25 +36,9 @@ int ExitCodeOf(DeviceOutcome outcome) {
   return kExitFailed;
 }
 
-std::string_view VerdictOf(DeviceOutcome outcome) {
-  switch (outcome) {
-    case DeviceOutcome::Done:
-      return "verified";
-    case DeviceOutcome::NoPortChosen:
-    case DeviceOutcome::PortNotOpened:
-      return "FAILED: the port could not be opened";
-    case DeviceOutcome::LinkFailure:
-      return "FAILED: time-out or protocol failure";
-    case DeviceOutcome::OtherVersion:
-      return "FAILED: another version";
-    case DeviceOutcome::NotValid:
-      return "FAILED: not valid";
-    case DeviceOutcome::Declined:
-      return "FAILED: not stored";
-    case DeviceOutcome::VerifyFailed:
-      return "FAILED: verify failed";
-  }
-  return "FAILED";
+std::string VerdictOf(DeviceOutcome outcome) {
+  if (outcome == DeviceOutcome::Done) return std::string(OutcomeWords(outcome));
+  return "FAILED: " + std::string(OutcomeWords(outcome));
 }
 
 int Finish(DeviceSession& session, DeviceOutcome outcome) {

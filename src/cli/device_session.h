@@ -32,7 +32,7 @@ CalendarDate Today();
 void Print(std::FILE* out, std::string_view text);
 int ExitCodeOf(DeviceOutcome outcome);
 // A batch line's verdict: "verified" or "FAILED: ...".
-std::string_view VerdictOf(DeviceOutcome outcome);
+std::string VerdictOf(DeviceOutcome outcome);
 
 // Everything a device command runs with: the console, the real host with the
 // window's 100 ms tick, the port, the working folder's history as the window

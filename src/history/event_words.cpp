@@ -42,6 +42,19 @@ std::string OutcomeWord(EventOutcome outcome) {
   return "failed";
 }
 
+EventOutcome EventOutcomeOf(DeviceOutcome outcome) {
+  switch (outcome) {
+    case DeviceOutcome::Done:
+      return EventOutcome::Verified;
+    case DeviceOutcome::Declined:
+      return EventOutcome::AnsweredNo;
+    case DeviceOutcome::VerifyFailed:
+      return EventOutcome::VerifyFailed;
+    default:
+      return EventOutcome::Failed;
+  }
+}
+
 EventOutcome OutcomeFromWord(const std::string& word) {
   for (const auto& o : kOutcomeWords)
     if (word == o.word) return o.outcome;

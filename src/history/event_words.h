@@ -13,6 +13,10 @@ std::string CommandWord(DeviceCommandKind kind);
 // file keeps these words, so they never change.
 std::string OutcomeWord(EventOutcome outcome);
 EventOutcome OutcomeFromWord(const std::string& word);  // Failed for an unknown word
+// How the history keeps a STORE's outcome (a READ that received the unit's
+// records is "read"): a failure other than Verify's or a No is "failed", with
+// the command's message beside it.
+EventOutcome EventOutcomeOf(DeviceOutcome outcome);
 
 // The port of an event and where it led, as the port list says it, e.g.
 // "COM3 → /dev/ttyUSB0 (present)"; a command given a device path rather

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "history/event_words.h"
 #include "link/port_naming.h"
 #include "model/parameter_list.h"
 
@@ -46,22 +47,12 @@ void HistoryRecorder::Finish(const command_event::Ended& ended) {
   if (ended.command == DeviceCommandKind::Read && !event_.received.empty()) {
     event_.outcome = EventOutcome::Read;
   } else {
-    switch (ended.outcome) {
-      case DeviceOutcome::Declined:
-        event_.outcome = EventOutcome::AnsweredNo;
-        break;
-      case DeviceOutcome::Done:
-        event_.outcome = EventOutcome::Verified;
-        break;
-      case DeviceOutcome::VerifyFailed:
-        event_.outcome = EventOutcome::VerifyFailed;
-        // Verify names the field that differs; a month it cannot read has no name.
-        event_.outcomeText = ended.failedField.empty() ? "VERIFY FAILED !" : ended.failedField;
-        break;
-      default:
-        event_.outcome = EventOutcome::Failed;
-        event_.outcomeText = WithoutPadding(ended.failure);
-        break;
+    event_.outcome = EventOutcomeOf(ended.outcome);
+    if (event_.outcome == EventOutcome::VerifyFailed) {
+      // Verify names the field that differs; a month it cannot read has no name.
+      event_.outcomeText = ended.failedField.empty() ? "VERIFY FAILED !" : ended.failedField;
+    } else if (event_.outcome == EventOutcome::Failed) {
+      event_.outcomeText = WithoutPadding(ended.failure);
     }
   }
   if (ended.command == DeviceCommandKind::Store) {

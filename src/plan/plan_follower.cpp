@@ -12,28 +12,10 @@ namespace {
 // Why a STORE did not verify, in a few words of its own when the command
 // gave no message of its reason.
 std::string ReasonOf(const command_event::Ended& ended) {
+  const std::string words(OutcomeWords(ended.outcome));
   if (ended.outcome == DeviceOutcome::VerifyFailed)
-    return ended.failedField.empty() ? std::string("verify failed")
-                                     : "verify failed at " + WithoutPadding(ended.failedField);
-  if (!ended.failure.empty()) return WithoutPadding(ended.failure);
-  switch (ended.outcome) {
-    case DeviceOutcome::NoPortChosen:
-      return "no port chosen";
-    case DeviceOutcome::PortNotOpened:
-      return "the port could not be opened";
-    case DeviceOutcome::LinkFailure:
-      return "time-out or protocol failure";
-    case DeviceOutcome::OtherVersion:
-      return "the unit runs another version";
-    case DeviceOutcome::NotValid:
-      return "not valid";
-    case DeviceOutcome::Declined:
-      return "answered No";
-    case DeviceOutcome::Done:
-    case DeviceOutcome::VerifyFailed:
-      break;
-  }
-  return "failed";
+    return ended.failedField.empty() ? words : words + " at " + WithoutPadding(ended.failedField);
+  return ended.failure.empty() ? words : WithoutPadding(ended.failure);
 }
 
 }  // namespace

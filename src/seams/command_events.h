@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,30 @@ enum class DeviceOutcome {
   Declined,       // STORE: the question was answered No
   VerifyFailed,   // STORE: the unit does not hold what was stored
 };
+
+// An outcome in a few words, the same wherever it is told: the console's
+// verdict, the plan's reason for a row, the history's outcome.
+constexpr std::string_view OutcomeWords(DeviceOutcome outcome) {
+  switch (outcome) {
+    case DeviceOutcome::Done:
+      return "verified";
+    case DeviceOutcome::NoPortChosen:
+      return "no port chosen";
+    case DeviceOutcome::PortNotOpened:
+      return "the port could not be opened";
+    case DeviceOutcome::LinkFailure:
+      return "time-out or protocol failure";
+    case DeviceOutcome::OtherVersion:
+      return "another version";
+    case DeviceOutcome::NotValid:
+      return "not valid";
+    case DeviceOutcome::Declined:
+      return "answered No";
+    case DeviceOutcome::VerifyFailed:
+      return "verify failed";
+  }
+  return "failed";
+}
 
 // The points of a device command's exchange with the unit that the
 // progress of the link does not tell: whoever shows the command (the window's
