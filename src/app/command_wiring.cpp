@@ -48,13 +48,16 @@ std::function<void()> WireCommands(MainWindow& window, SerialLink& link, Host& h
   // Green Area and its version box.
   const auto run = [&window, &link, &host, &state, folder, recorder, plan, followers](
                        DeviceResult (*command)(DeviceCommandContext&, const DeviceRequest&)) {
-    const DeviceRequest request{window.PortListIndex(), window.ReadArea(Area::Green),
-                                window.PcSoftVersion()};
+    DeviceRequest request{
+        window.PortListIndex(), window.ReadArea(Area::Green), window.PcSoftVersion(), {}};
     DeviceCommandContext c{window, link, host, state, folder};
     WindowCommandView view(window);
     c.events.Subscribe(view);
     if (recorder) c.events.Subscribe(*recorder);
-    if (PlanPanel* panel = plan()) c.events.Subscribe(panel->Follower());
+    if (PlanPanel* panel = plan()) {
+      request.plan = panel->StoreTag(request.configuration);
+      c.events.Subscribe(panel->Follower());
+    }
     for (CommandListener* follower : followers) c.events.Subscribe(*follower);
     command(c, request);
   };

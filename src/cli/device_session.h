@@ -90,7 +90,7 @@ class DeviceSession {
   // What a device command is asked, as the window would ask it with this
   // port chosen: to store `configuration`, if it is a STORE.
   DeviceRequest Request(const UnitConfiguration& configuration = {}) const {
-    return {PortListIndex(), configuration, kPcSoftVersionText};
+    return {PortListIndex(), configuration, kPcSoftVersionText, {}};
   }
 
   // Follows every command after the console and the history; stays the

@@ -120,7 +120,9 @@ class PlanRun {
 
     follower_.Follow(row->number);
     DeviceCommandContext c = session_.Context();
-    const DeviceOutcome outcome = StoreIntoDevice(c, session_.Request(green)).outcome;
+    DeviceRequest request = session_.Request(green);
+    request.plan = follower_.Tag();
+    const DeviceOutcome outcome = StoreIntoDevice(c, request).outcome;
     follower_.Stop();
     lastOutcome_ = outcome;
 

@@ -1,5 +1,7 @@
 #include "commands/command_publisher.h"
 
+#include <utility>
+
 #include "link/protocol.h"
 #include "model/field_table.h"
 
@@ -19,13 +21,13 @@ void CommandPublisher::Publish(const CommandEvent& event) {
   for (CommandListener* listener : listeners_) listener->OnCommandEvent(event);
 }
 
-void CommandPublisher::Begin(DeviceCommandKind command) {
+void CommandPublisher::Begin(DeviceCommandKind command, PlanTag plan) {
   reason_.clear();
   unitVersion_.clear();
   sent_.clear();
   sentCount_ = 0;
   received_.clear();
-  Publish(command_event::Started{command});
+  Publish(command_event::Started{command, std::move(plan)});
 }
 
 void CommandPublisher::End(DeviceCommandKind command, DeviceOutcome outcome,

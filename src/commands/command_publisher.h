@@ -22,7 +22,7 @@ class CommandPublisher final : public MessageView {
   void Publish(const CommandEvent& event);
 
   // A command begins: its reason for failing is not chosen yet.
-  void Begin(DeviceCommandKind command);
+  void Begin(DeviceCommandKind command, PlanTag plan = {});
   // A command has ended; `failedField` is Verify's failure name, if any.
   void End(DeviceCommandKind command, DeviceOutcome outcome, std::string failedField = {});
 

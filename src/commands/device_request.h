@@ -22,6 +22,9 @@ struct DeviceRequest {
   // The PC's version text, which the unit's version must match (the window's
   // TxtPCSoftVersion; the console gives the same text).
   std::string pcVersionText;
+  // STORE: the ward plan's row it stores, if any (the plan's follower gives
+  // it); it travels with the command's events to the history.
+  PlanTag plan;
 };
 
 // What a device command did, for a caller that shows it from here instead of

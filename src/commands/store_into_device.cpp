@@ -179,7 +179,7 @@ DeviceOutcome StoreSteps(DeviceCommandContext& c, const DeviceRequest& request,
 }  // namespace
 
 DeviceResult StoreIntoDevice(DeviceCommandContext& c, const DeviceRequest& request) {
-  c.events.Begin(DeviceCommandKind::Store);
+  c.events.Begin(DeviceCommandKind::Store, request.plan);
   std::optional<VerifyVerdict> verdict;
   const DeviceOutcome outcome = StoreSteps(c, request, verdict);
   c.events.End(DeviceCommandKind::Store, outcome,

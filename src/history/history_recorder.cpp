@@ -17,6 +17,12 @@ void HistoryRecorder::OnCommandEvent(const CommandEvent& event) {
     if (const auto* started = std::get_if<e::Started>(&event)) {
       event_ = DeviceEvent{};
       event_.command = started->command;
+      // A STORE of a ward plan's row is kept with the plan's run and row, as
+      // its request named them; READs are never tagged.
+      if (started->command == DeviceCommandKind::Store && !started->plan.run.empty()) {
+        event_.planUuid = started->plan.run;
+        event_.planRow = started->plan.row;
+      }
       reachedUnit_ = false;
     } else if (const auto* opened = std::get_if<e::PortOpened>(&event)) {
       reachedUnit_ = true;
@@ -54,10 +60,6 @@ void HistoryRecorder::Finish(const command_event::Ended& ended) {
     } else if (event_.outcome == EventOutcome::Failed) {
       event_.outcomeText = WithoutPadding(ended.failure);
     }
-  }
-  if (ended.command == DeviceCommandKind::Store) {
-    event_.planUuid = planUuid_;
-    event_.planRow = planRow_;
   }
   event_.endedAt = std::chrono::system_clock::now();
   event_.portTarget = RouteText(RouteOf(folder_, event_.port, {}));

@@ -23,13 +23,6 @@ class HistoryRecorder final : public CommandListener {
   // kept (the recorder has not heard its end yet).
   bool OwesEvent() const { return reachedUnit_; }
 
-  // Every STORE kept from now on is tagged as the store of this ward plan's
-  // row; an empty UUID (and row 0) ends the tagging. READs are never tagged.
-  void SetPlanRow(std::string planUuid, int planRow) {
-    planUuid_ = std::move(planUuid);
-    planRow_ = planUuid_.empty() ? 0 : planRow;
-  }
-
  private:
   void Finish(const command_event::Ended& ended);
 
@@ -37,8 +30,6 @@ class HistoryRecorder final : public CommandListener {
   std::filesystem::path folder_;
   DeviceEvent event_;
   bool reachedUnit_ = false;
-  std::string planUuid_;
-  int planRow_ = 0;
 };
 
 }  // namespace dialset

@@ -28,7 +28,6 @@ void PlanFollower::Follow(int row) {
   storing_ = false;
   ended_.reset();
   keptUuid_.reset();
-  recorder_.SetPlanRow(ledger_.RunUuid(), row);
 }
 
 void PlanFollower::Stop() {
@@ -36,7 +35,10 @@ void PlanFollower::Stop() {
   storing_ = false;
   ended_.reset();
   keptUuid_.reset();
-  recorder_.SetPlanRow({}, 0);
+}
+
+PlanTag PlanFollower::Tag() const {
+  return row_ ? PlanTag{ledger_.RunUuid(), *row_} : PlanTag{};
 }
 
 void PlanFollower::OnCommandEvent(const CommandEvent& event) {

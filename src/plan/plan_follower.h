@@ -13,8 +13,8 @@ namespace dialset {
 // Follows the STORE of a chosen plan row through the command's typed events
 // and marks the row from how the command ended (never from a message's
 // text): verified only when its records read back equal those sent and are
-// the row's settings, else failed. The history's event of that STORE carries
-// the plan's run and the row (through the recorder), and the history tells
+// the row's settings, else failed. The STORE's request carries the plan's
+// run and the row (Tag()), and so does the history's event of it; the history tells
 // the event it kept with that tag (HistoryChanges, KeptHere): the row keeps
 // its UUID. The row is marked once the command has ended and, when the
 // recorder keeps an event of the command, that event was told, in whichever
@@ -29,12 +29,14 @@ class PlanFollower final : public CommandListener, private HistoryListener {
   PlanFollower(const PlanFollower&) = delete;
   PlanFollower& operator=(const PlanFollower&) = delete;
 
-  // The next STORE stores this row; the history's event of it is tagged
-  // with the ledger's run and the row.
+  // The next STORE stores this row: its request carries Tag(), and the
+  // history's event of it the ledger's run and the row.
   void Follow(int row);
   // No row is followed any more (a STORE now is no plan's).
   void Stop();
   std::optional<int> Following() const { return row_; }
+  // What a STORE's request carries while a row is followed; empty when none is.
+  PlanTag Tag() const;
 
   // How the last followed STORE ended, once it has.
   struct Result {

@@ -67,6 +67,15 @@ UnitConfiguration AsTheUnitHoldsIt(const UnitConfiguration& config) {
   return UnpackToYellowArea(list);
 }
 
+// The records (cells 1 to 24, in order) a STORE of `config` sends.
+std::vector<std::string> RecordsOf(const UnitConfiguration& config) {
+  ParameterList list;
+  PackParameterList(config, list);
+  std::vector<std::string> records;
+  for (int cell = 1; cell <= kRecordCount; ++cell) records.push_back(list[cell]);
+  return records;
+}
+
 // The configuration that records (cells 1 to 24, in order) carry.
 UnitConfiguration UnitOfRecords(const std::vector<std::string>& records) {
   ParameterList list;
@@ -225,6 +234,34 @@ PlanPanel::~PlanPanel() {
 
 CommandListener& PlanPanel::Follower() {
   return *listener_;
+}
+
+PlanTag PlanPanel::StoreTag(const UnitConfiguration& going) const {
+  if (!follower_ || !ChosenRow()) return {};
+  // A STORE the plan will not count carries no tag, so its event is no row's.
+  if (ChosenRowKeepsUnitSerial() && !unitSerialTaken_) return {};
+  if (NotTheChosenRoom(RecordsOf(going))) return {};
+  return follower_->Tag();
+}
+
+std::optional<QString> PlanPanel::NotTheChosenRoom(const std::vector<std::string>& records) const {
+  // The Green Area was changed after the row filled it: what goes to the
+  // unit is not that room, and the plan does not count it.
+  const UnitConfiguration going = UnitOfRecords(records);
+  if (going.RoomNr != chosenRoom_ || going.SerialNr != chosenSerial_)
+    return QStringLiteral(
+        "The Green Area no longer holds the chosen room's room and serial number: this STORE is "
+        "not counted for the plan.");
+  // Edited after the row filled it, or pasted over: the same room and serial
+  // number with other settings are not the plan's room.
+  const PlanRow* row = FindRow(*plan_, ChosenRow().value_or(0));
+  const std::optional<std::string> differs =
+      row ? RecordsDifferFromRow(*plan_, *row, records) : std::string("no row");
+  if (!differs) return std::nullopt;
+  return QStringLiteral(
+             "The Green Area no longer holds the chosen room's settings (%1): this STORE is not "
+             "counted for the plan.")
+      .arg(UnitText(*differs));
 }
 
 CalendarDate PlanPanel::Today() const {
@@ -627,26 +664,10 @@ void PlanPanel::OnCommandEvent(const CommandEvent& event) {
                received && running_ == DeviceCommandKind::Read) {
       unitRecords_ = received->records;
     } else if (const auto* sent = std::get_if<e::RecordsSent>(&event); sent && storeFollowed_) {
-      // The Green Area was changed after the row filled it: what goes to the
-      // unit is not that room, and the plan does not count it.
-      const UnitConfiguration going = UnitOfRecords(sent->records);
-      const PlanRow* row = FindRow(*plan_, ChosenRow().value_or(0));
-      const std::optional<std::string> differs =
-          row ? RecordsDifferFromRow(*plan_, *row, sent->records) : std::string("no row");
-      if (going.RoomNr != chosenRoom_ || going.SerialNr != chosenSerial_) {
+      if (const std::optional<QString> why = NotTheChosenRoom(sent->records)) {
         storeFollowed_ = false;
         follower_->Stop();
-        Say(
-            QStringLiteral("The Green Area no longer holds the chosen room's room and serial "
-                           "number: this STORE is not counted for the plan."));
-      } else if (differs) {
-        // Edited after the row filled it, or pasted over: the same room
-        // and serial number with other settings are not the plan's room.
-        storeFollowed_ = false;
-        follower_->Stop();
-        Say(QStringLiteral("The Green Area no longer holds the chosen room's settings (%1): this "
-                           "STORE is not counted for the plan.")
-                .arg(UnitText(*differs)));
+        Say(*why);
       }
     }
     if (follower_) follower_->OnCommandEvent(event);

@@ -62,8 +62,12 @@ class PlanPanel : public QWidget {
   explicit PlanPanel(PlanPanelDeps deps, QWidget* parent = nullptr);
   ~PlanPanel() override;
 
-  // Hears the device commands; subscribe it after the history's recorder.
+  // Hears the device commands, beside the history's recorder in either order.
   CommandListener& Follower();
+  // What the request of a STORE of `going` carries: the plan's run and the
+  // chosen row, or nothing when no row is chosen or the plan would not count
+  // that STORE for it.
+  PlanTag StoreTag(const UnitConfiguration& going) const;
 
   // Opens (and checks) a plan; true when it may start. Keeps it as the last plan.
   // The check runs off the window's thread; the window's events run until it
@@ -115,6 +119,9 @@ class PlanPanel : public QWidget {
   void TakeUnitSerial(const std::vector<std::string>& records);
   // The chosen row gives no serial number: it keeps the unit's.
   bool ChosenRowKeepsUnitSerial() const;
+  // Why records going to the unit are not the chosen row's room (the
+  // technician's words), or nothing when they are.
+  std::optional<QString> NotTheChosenRoom(const std::vector<std::string>& records) const;
   void ChooseNextWaiting();
   // The plan's and the template's names, and the run after the first.
   void ShowName();

@@ -63,11 +63,22 @@ enum class ExchangeStep {
   ReadEnded,         // READ (also a store's read-back): the read is over
 };
 
+// The ward plan's row a STORE stores: the plan's run and the row's number.
+// Empty (no run, row 0) for a command of no plan; a READ never has one.
+struct PlanTag {
+  std::string run;
+  int row = 0;
+  bool operator==(const PlanTag&) const = default;
+};
+
 // What a device command tells whoever follows it, in the order it happens.
 namespace command_event {
 
 struct Started {
   DeviceCommandKind command = DeviceCommandKind::Read;
+  // The row the STORE stores, as the request named it; the history keeps it
+  // with the event.
+  PlanTag plan;
 };
 // The status line's text (empty clears it).
 struct Status {

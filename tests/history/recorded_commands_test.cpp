@@ -186,5 +186,35 @@ TEST_F(HistoryTest, EventsComeNewestFirstAndAreFoundByFacilityRoomOrSerial) {
   }
 }
 
+// The ward plan's row travels in the command's request: the STORE's event
+// carries what the request named, a READ's never does, and a STORE whose
+// request names no row is nobody's.
+TEST_F(HistoryTest, AStoresEventCarriesThePlanRowItsRequestNamed) {
+  struct Case {
+    const char* what;
+    bool store;
+    PlanTag tag;
+    PlanTag kept;
+  };
+  const Case cases[] = {
+      {"a STORE of row 3", true, {"run-a", 3}, {"run-a", 3}},
+      {"a STORE of no row", true, {}, {}},
+      {"a READ while a row is chosen", false, {"run-a", 4}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.planTag = c.tag;
+    screen.answers.assign(4, true);
+    if (c.store)
+      Store();
+    else
+      Read();
+    const auto events = EventsOnDisk();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].event.planUuid, c.kept.run);
+    EXPECT_EQ(events[0].event.planRow, c.kept.row);
+  }
+}
+
 }  // namespace
 }  // namespace dialset::test

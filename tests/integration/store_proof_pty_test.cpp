@@ -133,7 +133,7 @@ TEST_P(StoreProofTest, TheResultProvesTheStoreAndTheWindowShowsTheSame) {
     DeviceState state;
     DeviceCommandContext command{person, link, host, state, folder_};
     command.events.Subscribe(person);
-    result = StoreIntoDevice(command, {1, config, kPcSoftVersionText});
+    result = StoreIntoDevice(command, {1, config, kPcSoftVersionText, {}});
     EXPECT_FALSE(link.IsOpen());
   }
   const std::vector<std::string> unitHolds = UnitHolds();

@@ -43,7 +43,10 @@ class PlanLedgerTest : public HistoryTest {
   }
 
   // STORE of the Green Area, followed by the history and then the plan.
+  // The request names the followed row, as the window's does when its
+  // button is clicked.
   DeviceOutcome StoreFollowed(Planning& p) {
+    screen.planTag = p.follower.Tag();
     RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     c.events.Subscribe(p.follower);
@@ -56,6 +59,7 @@ class PlanLedgerTest : public HistoryTest {
     screen.green = RowConfiguration(plan, *row, kToday, unitSerial);
     screen.answers.assign(4, true);
     p.follower.Follow(number);
+    screen.planTag = p.follower.Tag();
   }
 
   // A copy of the event `uuid` as another PC would send it: a new UUID,
@@ -90,11 +94,11 @@ class PlanLedgerTest : public HistoryTest {
                           const std::string& planUuid = {}) {
     screen.green = green;
     screen.answers.assign(4, true);
-    Recorder().SetPlanRow(planUuid.empty() ? plan.uuid : planUuid, row);
+    screen.planTag = {planUuid.empty() ? plan.uuid : planUuid, row};
     RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     EXPECT_EQ(StoreIntoDevice(c), DeviceOutcome::Done);
-    Recorder().SetPlanRow({}, 0);
+    screen.planTag = {};
     return History().LastRecordedUuid();
   }
 

@@ -135,14 +135,14 @@ TEST_F(PlanLedgerTest, AVerifiedEventOfARowIsTakenUpWhenTheRowsStateMissesIt) {
   }
   screen.green = RowConfiguration(plan, *FindRow(plan, 2), kToday);
   screen.answers.assign(4, true);
-  Recorder().SetPlanRow(plan.uuid, 2);
+  screen.planTag = {plan.uuid, 2};
   {
     RecordedContext c = Context();
     c.events.Subscribe(Recorder());
     ASSERT_EQ(StoreIntoDevice(c), DeviceOutcome::Done);
   }
   // A failed store of another row is no reason to change it.
-  Recorder().SetPlanRow(plan.uuid, 3);
+  screen.planTag = {plan.uuid, 3};
   Attach(Options(sim::Fault::StopAfter, 3));
   {
     RecordedContext c = Context();

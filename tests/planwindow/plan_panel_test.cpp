@@ -172,7 +172,7 @@ TEST_F(PlanPanelTest, AVerifiedRoomIsStoredAgainOnlyAfterAYes) {
 void HearCommand(PlanPanel& panel, DeviceCommandKind command, DeviceOutcome outcome,
                  const std::vector<std::string>& received = {}) {
   namespace e = command_event;
-  panel.Follower().OnCommandEvent(e::Started{command});
+  panel.Follower().OnCommandEvent(e::Started{command, {}});
   if (!received.empty()) panel.Follower().OnCommandEvent(e::RecordsReceived{received});
   panel.Follower().OnCommandEvent(e::Ended{command, outcome, {}, {}});
   QCoreApplication::processEvents();
@@ -294,7 +294,7 @@ TEST_F(PlanPanelTest, AStoreOfAnEditedGreenAreaIsNotCountedForTheRow) {
     std::vector<std::string> records;
     for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
     namespace e = command_event;
-    panel->Follower().OnCommandEvent(e::Started{DeviceCommandKind::Store});
+    panel->Follower().OnCommandEvent(e::Started{DeviceCommandKind::Store, {}});
     panel->Follower().OnCommandEvent(e::PortOpened{1});
     panel->Follower().OnCommandEvent(e::RecordsSent{records, kRecordCount});
     panel->Follower().OnCommandEvent(e::RecordsReceived{records});

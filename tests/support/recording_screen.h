@@ -44,6 +44,9 @@ class RecordingScreen : public Screen, public CommandListener, private Indicator
   int readPaletteIndex = 0;
   std::string deviceSoftVersion;
   std::string pcSoftVersion = "Version 24.2\r\n\r\n   ";
+  // The ward plan's row a STORE's request names, as the plan's follower
+  // gives it to the window's request.
+  PlanTag planTag;
   IndicatorFlags flags;
   std::map<IndicatorElement, bool> visible;
   int yellowHandLeft = kYellowHandHome;
@@ -73,7 +76,7 @@ class RecordingScreen : public Screen, public CommandListener, private Indicator
 
   // The request the window would make now: its port choice, its Green Area
   // and its version box.
-  DeviceRequest Request() const { return {portListIndex, green, pcSoftVersion}; }
+  DeviceRequest Request() const { return {portListIndex, green, pcSoftVersion, planTag}; }
 
  private:
   IndicatorFlags& Flags() override { return flags; }
