@@ -214,25 +214,11 @@ TEST_F(ReadTest, ThePortClosingDuringAWaitEndsTheReadQuietly) {
   ExpectAtRest();
 }
 
-// What the indicators show, as "flags shown": the flags upload busy, upload
-// streaming, download busy, download streaming; then whether the yellow hand,
-// the green hand, all read dots and all store dots are shown.
-std::string IndicatorsOf(RecordingScreen& screen) {
-  const IndicatorFlags& f = screen.flags;
-  std::string s;
-  for (bool b : {f.UploadBusy, f.UploadStreaming, f.DownloadBusy, f.DownloadStreaming})
-    s += b ? '1' : '0';
-  s += ' ';
-  for (auto e : {IndicatorElement::YellowHand, IndicatorElement::GreenHand,
-                 IndicatorElement::ReadDots, IndicatorElement::StoreDots})
-    s += screen.visible[e] ? '1' : '0';
-  return s;
-}
-
 TEST_F(ReadTest, TheIndicatorsFollowEachPhaseOfARead) {
   std::vector<std::string> seen;
   const auto sample = [&] {
-    if (seen.empty() || seen.back() != IndicatorsOf(screen)) seen.push_back(IndicatorsOf(screen));
+    if (seen.empty() || seen.back() != screen.IndicatorsShown())
+      seen.push_back(screen.IndicatorsShown());
   };
   host.onTick = sample;
   screen.flags.ReadDotIndex = 5;

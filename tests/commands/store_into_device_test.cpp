@@ -283,22 +283,10 @@ TEST_F(StoreTest, APortLostBeforeTheDownloadEndsAsAVersionFailure) {
 namespace dialset::test {
 namespace {
 
-// What the indicators show, as "flags shown": the flags upload busy, upload
-// streaming, download busy, download streaming; then whether the yellow hand,
-// the green hand, all read dots and all store dots are shown.
+// The indicators through a store, as RecordingScreen::IndicatorsShown tells them.
 class StorePhaseTest : public StoreTest {
  protected:
-  std::string Now() {
-    const IndicatorFlags& f = screen.flags;
-    std::string s;
-    for (bool b : {f.UploadBusy, f.UploadStreaming, f.DownloadBusy, f.DownloadStreaming})
-      s += b ? '1' : '0';
-    s += ' ';
-    for (auto e : {IndicatorElement::YellowHand, IndicatorElement::GreenHand,
-                   IndicatorElement::ReadDots, IndicatorElement::StoreDots})
-      s += screen.visible[e] ? '1' : '0';
-    return s;
-  }
+  std::string Now() { return screen.IndicatorsShown(); }
   // Each phase once, in the order first seen.
   std::vector<std::string> seen;
   void Sample() {

@@ -73,6 +73,20 @@ class RecordingScreen : public Screen, public CommandListener, private Indicator
   void SetDeviceSoftVersion(std::string_view text);
   std::string PcSoftVersion() { return pcSoftVersion; }
   IndicatorFlags& Indicators() { return flags; }
+  // What the indicators show, as "flags shown": the flags upload busy, upload
+  // streaming, download busy, download streaming; then whether the yellow
+  // hand, the green hand, all read dots and all store dots are shown.
+  std::string IndicatorsShown() {
+    std::string s;
+    for (bool b :
+         {flags.UploadBusy, flags.UploadStreaming, flags.DownloadBusy, flags.DownloadStreaming})
+      s += b ? '1' : '0';
+    s += ' ';
+    for (auto e : {IndicatorElement::YellowHand, IndicatorElement::GreenHand,
+                   IndicatorElement::ReadDots, IndicatorElement::StoreDots})
+      s += visible[e] ? '1' : '0';
+    return s;
+  }
 
   // The request the window would make now: its port choice, its Green Area
   // and its version box.
