@@ -7,16 +7,6 @@
 
 namespace dialset {
 
-namespace {
-
-std::vector<std::string> Records(const ParameterList& list) {
-  std::vector<std::string> records;
-  for (int n = 1; n <= kRecordCount; ++n) records.push_back(list[n]);
-  return records;
-}
-
-}  // namespace
-
 void CommandPublisher::Publish(const CommandEvent& event) {
   for (CommandListener* listener : listeners_) listener->OnCommandEvent(event);
 }
@@ -85,13 +75,13 @@ void CommandPublisher::PortOpened(int port) {
 }
 
 void CommandPublisher::RecordsReceived(const ParameterList& list) {
-  received_ = Records(list);
+  received_ = RecordsOfList(list);
   Publish(command_event::RecordsReceived{received_});
 }
 
 void CommandPublisher::RecordsSent(const ParameterList& list, int count) {
   if (count <= 0) return;
-  sent_ = Records(list);
+  sent_ = RecordsOfList(list);
   sentCount_ = count;
   Publish(command_event::RecordsSent{sent_, count});
 }

@@ -49,6 +49,12 @@ std::string DateName(const std::string& places, const std::vector<std::string>& 
 
 }  // namespace
 
+std::vector<std::string> RecordsOfList(const ParameterList& list) {
+  std::vector<std::string> records;
+  for (int cell = 1; cell <= kRecordCount; ++cell) records.push_back(list[cell]);
+  return records;
+}
+
 void PackParameterList(const UnitConfiguration& green, ParameterList& list) {
   for (int cell = 1; cell <= kRecordCount; ++cell) list[cell].clear();
   for (const auto& slot : RecordLayout()) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "unit_configuration.h"
 
@@ -33,6 +34,9 @@ std::string WithoutPadding(std::string_view text);
 
 // Rebuilds cells 1 to 24 from a Green Area configuration.
 void PackParameterList(const UnitConfiguration& green, ParameterList& list);
+
+// Cells 1 to 24, in order: the records as they go to the unit or came from it.
+std::vector<std::string> RecordsOfList(const ParameterList& list);
 
 // What the Yellow Area shows for cells 1 to 24: texts, captions, the date
 // names and the light captions with their colours. Members that the records

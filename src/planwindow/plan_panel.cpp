@@ -71,9 +71,7 @@ UnitConfiguration AsTheUnitHoldsIt(const UnitConfiguration& config) {
 std::vector<std::string> RecordsOf(const UnitConfiguration& config) {
   ParameterList list;
   PackParameterList(config, list);
-  std::vector<std::string> records;
-  for (int cell = 1; cell <= kRecordCount; ++cell) records.push_back(list[cell]);
-  return records;
+  return RecordsOfList(list);
 }
 
 // The configuration that records (cells 1 to 24, in order) carry.
